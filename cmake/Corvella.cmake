@@ -1,0 +1,66 @@
+# Shared build rules: warnings as errors in our code, sanitizers, and small
+# helpers so that each folder's CMakeLists stays a list of its files.
+
+set(CORVELLA_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+
+if(CORVELLA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(CORVELLA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "CORVELLA_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# A core library: plain C++ and the standard library only. Qt is never linked
+# here, so an include of Qt in the core fails to build.
+function(corvella_core_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${CORVELLA_WARNINGS})
+  find_package(Threads REQUIRED)
+  target_link_libraries(${name} PUBLIC Threads::Threads)
+  set_property(GLOBAL APPEND PROPERTY CORVELLA_CORE_LIBS ${name})
+endfunction()
+
+# A Qt library of one layer or subsystem.
+function(corvella_qt_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${CORVELLA_WARNINGS})
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+endfunction()
+
+# corvella_test(<name> SOURCES ... LIBS ... [QT])
+# A GoogleTest program registered with CTest; QT tests run on the offscreen
+# platform so that no display is needed.
+function(corvella_test name)
+  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${CORVELLA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  if(T_QT)
+    target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
+  else()
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;CORVELLA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+    TIMEOUT 300)
+endfunction()
+
+# corvella_fuzz_target(<name> <source>): links every core library.
+function(corvella_fuzz_target name source)
+  add_executable(${name} ${source})
+  get_property(core_libs GLOBAL PROPERTY CORVELLA_CORE_LIBS)
+  target_compile_options(${name} PRIVATE ${CORVELLA_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${core_libs})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
