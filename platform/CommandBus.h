@@ -21,4 +21,17 @@ void SetCommandBus(CommandBus* bus);
 // The installed bus; without one, calls run at once on the caller's thread.
 CommandBus& GetCommandBus();
 
+// Installs a bus for the life of this object and then restores the one
+// installed before (tests).
+class ScopedCommandBus {
+ public:
+  explicit ScopedCommandBus(CommandBus& bus);
+  ~ScopedCommandBus();
+  ScopedCommandBus(const ScopedCommandBus&) = delete;
+  ScopedCommandBus& operator=(const ScopedCommandBus&) = delete;
+
+ private:
+  CommandBus* previous_;
+};
+
 }  // namespace platform

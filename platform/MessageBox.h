@@ -47,6 +47,22 @@ class MessageBoxService {
 void SetMessageBoxService(MessageBoxService* service);
 MessageBoxService* GetMessageBoxService();
 
+// The answer of the first button of a box (IDOK, IDYES, IDRETRY or IDABORT).
+int FirstButtonResult(MessageButtons buttons);
+
+// Installs a service for the life of this object and then restores the one
+// installed before (tests).
+class ScopedMessageBoxService {
+ public:
+  explicit ScopedMessageBoxService(MessageBoxService& service);
+  ~ScopedMessageBoxService();
+  ScopedMessageBoxService(const ScopedMessageBoxService&) = delete;
+  ScopedMessageBoxService& operator=(const ScopedMessageBoxService&) = delete;
+
+ private:
+  MessageBoxService* previous_;
+};
+
 int ShowMessageBox(const MessageBoxRequest& request);
 int ShowMessageBox(WindowHandle owner, const std::string& text, const std::string& caption,
                    MessageIcon icon, MessageButtons buttons = MessageButtons::Ok);
