@@ -1,0 +1,94 @@
+#include "config/FieldOrderFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "config/AtomicFileWriter.h"
+
+namespace config {
+namespace {
+
+std::int32_t ReadInt32(const unsigned char* p) {
+  return static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+      static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void WriteInt32(char* p, std::int32_t value) {
+  auto u = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  text.remove_prefix(text.size() - suffix.size());
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    if (AsciiLower(text[i]) != AsciiLower(suffix[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+FieldOrder DecodeFieldOrder(std::string_view bytes) {
+  unsigned char image[kFieldOrderFileSize] = {};
+  for (std::size_t i = 0; i < bytes.size() && i < kFieldOrderFileSize; ++i) {
+    image[i] = static_cast<unsigned char>(bytes[i]);
+  }
+  FieldOrder order{};
+  for (int k = 0; k < kFieldOrderEntries; ++k) {
+    FieldOrderEntry entry{ReadInt32(image + 8 * k), ReadInt32(image + 8 * k + 4)};
+    if (!IsUsableEntry(entry)) break;
+    order[k] = entry;
+  }
+  return order;
+}
+
+std::string EncodeFieldOrder(const FieldOrder& order) {
+  std::string image(kFieldOrderFileSize, '\0');
+  for (int k = 0; k < kFieldOrderEntries; ++k) {
+    WriteInt32(image.data() + 8 * k, order[k].fieldNumber);
+    WriteInt32(image.data() + 8 * k + 4, order[k].delimiter);
+  }
+  return image;
+}
+
+std::error_code ReadFieldOrderFile(const std::string& path, FieldOrder& order) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::error_code(errno, std::generic_category());
+  char image[kFieldOrderFileSize];
+  std::size_t got = 0;
+  std::error_code error;
+  while (got < kFieldOrderFileSize) {
+    ssize_t n = ::read(fd, image + got, kFieldOrderFileSize - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = std::error_code(errno, std::generic_category());
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (error) return error;
+  order = DecodeFieldOrder(std::string_view(image, got));
+  return {};
+}
+
+std::string FieldOrderFileName(std::string name) {
+  if (!EndsWithNoCase(name, kFieldOrderExtension)) name += kFieldOrderExtension;
+  return name;
+}
+
+std::error_code WriteFieldOrderFile(const std::string& path, const FieldOrder& order) {
+  return WriteWholeFile(path, EncodeFieldOrder(order));
+}
+
+}  // namespace config

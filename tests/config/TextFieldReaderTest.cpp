@@ -1,0 +1,177 @@
+#include "config/TextFieldReader.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/config/TempDir.h"
+
+namespace config {
+namespace {
+
+struct Field {
+  int length;
+  std::string text;
+  friend bool operator==(const Field&, const Field&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const Field& f) {
+    return os << f.length << ":\"" << f.text << "\"";
+  }
+};
+
+// Reads fields under the given delimiters in turn, over and over, until a
+// read reports the end.
+std::vector<Field> ReadAllFields(std::string_view bytes, std::vector<Delimiter> delimiters,
+                                 int maximum = kImportFieldMaximum) {
+  TextInput input(bytes);
+  TextFieldReader reader;
+  std::vector<Field> fields;
+  std::vector<char> buffer(static_cast<std::size_t>(maximum) + 1);
+  for (std::size_t k = 0; fields.size() < 1000; k = (k + 1) % delimiters.size()) {
+    int n = reader.ReadField(buffer.data(), input, maximum, {1, delimiters[k]});
+    if (n == 0) break;
+    fields.push_back({n, buffer.data()});
+  }
+  EXPECT_TRUE(reader.EndOfFile());
+  return fields;
+}
+
+TEST(TextFieldReaderTest, FieldsUnderEachDelimiter) {
+  const std::string longText(300, 'x');
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<Delimiter> delimiters;
+    std::vector<Field> expected;
+  } cases[] = {
+      {"comma and crlf",
+       "\"SMITH\",\"JOHN\"\r\nDoe,Jane\r\n",
+       {kComma, kCrLf},
+       {{7, "\"SMITH\""}, {6, "\"JOHN\""}, {3, "Doe"}, {4, "Jane"}}},
+      {"lone line feed", "a,b\nc,d", {kComma, kCrLf}, {{1, "a"}, {1, "b"}, {1, "c"}, {1, "d"}}},
+      {"lone carriage return keeps next byte",
+       "a,b\rc,d\r",
+       {kComma, kCrLf},
+       {{1, "a"}, {1, "b"}, {1, "c"}, {1, "d"}}},
+      {"leading and trailing blanks",
+       "   a b   ,  c  \r\n",
+       {kComma, kCrLf},
+       {{3, "a b"}, {1, "c"}}},
+      {"empty fields count one", ",,\r\n", {kComma, kComma, kCrLf}, {{1, ""}, {1, ""}, {1, ""}}},
+      {"empty line under comma is skipped",
+       "a,b\r\n\r\n\r\nc,d\r\n",
+       {kComma, kCrLf},
+       {{1, "a"}, {1, "b"}, {1, "c"}, {1, "d"}}},
+      {"empty line under crlf is one empty field",
+       "a\r\n\r\nb\r\n",
+       {kCrLf},
+       {{1, "a"}, {1, ""}, {1, "b"}}},
+      {"single space", "ab cd  ef", {kSingleSpace}, {{2, "ab"}, {2, "cd"}, {2, "ef"}}},
+      {"multiple spaces keep one blank",
+       "Mary Ann  Smith   x",
+       {kMultipleSpaces},
+       {{8, "Mary Ann"}, {5, "Smith"}, {1, "x"}}},
+      {"tab", "a b\t\tc\r\n", {kTab, kTab, kCrLf}, {{3, "a b"}, {1, ""}, {1, "c"}}},
+      {"non alpha numeric skips to printable",
+       "ab\x01\x02\x80\x1F"
+       "cd\r\nef",
+       {kNonAlphaNumeric},
+       {{2, "ab"}, {2, "cd"}, {2, "ef"}}},
+      {"non alpha numeric empty field", "\x01x", {kNonAlphaNumeric}, {{1, ""}, {1, "x"}}},
+      {"0x1A ends the input",
+       "a,b\r\nc\x1A,d\r\n",
+       {kComma, kCrLf},
+       {{1, "a"}, {1, "b"}, {1, "c"}}},
+      {"0x1A first",
+       "\x1A"
+       "a,b",
+       {kComma},
+       {}},
+      {"unprintable byte ends field and is dropped",
+       "ab~cd,e",
+       {kComma},
+       {{2, "ab"}, {2, "cd"}, {1, "e"}}},
+      {"tab ends a comma field", "a\tb,c", {kComma}, {{1, "a"}, {1, "b"}, {1, "c"}}},
+      {"crlf entry skips leading high bytes", "\x84\x99x\r\n", {kCrLf}, {{1, "x"}}},
+      {"leading unplain bytes cut",
+       "\x84\x86"
+       "ab,\x84,",
+       {kComma},
+       {{2, "ab"}, {1, "\x84"}}},
+      {"inner high printable kept",
+       "a\x94"
+       "b,",
+       {kComma},
+       {{3,
+         "a\x94"
+         "b"}}},
+      {"quoted comma splits",
+       "\"a,b\",c\r\n",
+       {kComma, kComma, kCrLf},
+       {{2, "\"a"}, {2, "b\""}, {1, "c"}}},
+      {"300 characters keep 254",
+       longText + ",next\r\n",
+       {kComma, kCrLf},
+       {{254, std::string(254, 'x')}, {4, "next"}}},
+      {"254 characters and delimiter",
+       std::string(254, 'y') + ",z",
+       {kComma},
+       {{254, std::string(254, 'y')}, {1, "z"}}},
+      {"255 characters and delimiter",
+       std::string(255, 'y') + ",z",
+       {kComma},
+       {{254, std::string(254, 'y')}, {1, "z"}}},
+      {"overflow under multiple spaces ends at two blanks",
+       std::string(260, 'm') + " m  next",
+       {kMultipleSpaces},
+       {{254, std::string(254, 'm')}, {4, "next"}}},
+      {"overflow ended by crlf",
+       longText + "\r\nnext\r\n",
+       {kCrLf},
+       {{254, std::string(254, 'x')}, {4, "next"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadAllFields(c.input, c.delimiters), c.expected);
+  }
+}
+
+TEST(TextFieldReaderTest, EndedInputStaysEnded) {
+  TextInput input("a");
+  TextFieldReader reader;
+  char buffer[255];
+  EXPECT_EQ(reader.ReadField(buffer, input, 254, {1, kComma}), 1);
+  EXPECT_TRUE(reader.EndOfFile());
+  EXPECT_EQ(reader.ReadField(buffer, input, 254, {1, kComma}), 0);
+  reader.ClearEndOfFile();
+  EXPECT_EQ(reader.ReadField(buffer, input, 254, {1, kComma}), 0);
+}
+
+// The file reader refills in chunks; a field and a put-back byte that straddle
+// a chunk border read the same as from memory.
+TEST(TextFieldReaderTest, FileInputMatchesMemoryAcrossChunks) {
+  std::string text;
+  for (int i = 0; text.size() < (3u << 20); ++i) {
+    text += "name" + std::to_string(i) + "\x01\x02" + std::string(i % 7, ' ') + "v,";
+    if (i % 5 == 0) text += "\r\n";
+  }
+  config_test::TempDir dir;
+  config_test::WriteAll(dir.File("in.txt"), text);
+  TextInput file;
+  ASSERT_FALSE(file.Open(dir.File("in.txt")));
+  TextInput memory(text);
+  TextFieldReader fromFile, fromMemory;
+  char a[255], b[255];
+  for (;;) {
+    int n = fromFile.ReadField(a, file, 254, {1, kNonAlphaNumeric});
+    ASSERT_EQ(n, fromMemory.ReadField(b, memory, 254, {1, kNonAlphaNumeric}));
+    if (n == 0) break;
+    ASSERT_STREQ(a, b);
+  }
+  EXPECT_FALSE(file.error());
+  TextInput missing;
+  EXPECT_TRUE(missing.Open(dir.File("none.txt")));
+  EXPECT_EQ(missing.Next(), -1);
+}
+
+}  // namespace
+}  // namespace config

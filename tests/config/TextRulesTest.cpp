@@ -1,0 +1,86 @@
+#include "config/TextRules.h"
+
+#include <gtest/gtest.h>
+
+namespace config {
+namespace {
+
+TEST(TextRulesTest, PrintableAndPlainSets) {
+  std::string printable, plain;
+  for (int c = 0; c < 256; ++c) {
+    if (IsPrintableChar(static_cast<unsigned char>(c))) printable += static_cast<char>(c);
+    if (IsPlainChar(static_cast<unsigned char>(c))) plain += static_cast<char>(c);
+  }
+  std::string ascii;
+  for (int c = 0x20; c <= 0x7D; ++c) ascii += static_cast<char>(c);
+  EXPECT_EQ(printable, ascii + "\x84\x86\x8E\x8F\x94\x99");
+  EXPECT_EQ(plain, "\n\r" + ascii + "~");
+}
+
+TEST(TextRulesTest, DelimitersEndFieldsAndWriteTheirText) {
+  const char* text = "a  b\t\r\n,\x01\x80~";
+  struct Case {
+    Delimiter id;
+    std::string endsAt;  // positions of text that end a field
+    std::string_view exportText;
+  } cases[] = {
+      {kMultipleSpaces, "2", " "}, {kSingleSpace, "12", " "},           {kTab, "4", "\t"},
+      {kCrLf, "56", "\r\n"},       {kNonAlphaNumeric, "45689", "\x01"}, {kComma, "7", ","},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    FieldOrderEntry entry{1, c.id};
+    std::string endsAt;
+    for (int i = 0; text[i]; ++i) {
+      if (IsDelimiter(entry, text, i)) endsAt += static_cast<char>('0' + i);
+    }
+    EXPECT_EQ(endsAt, c.endsAt);
+    EXPECT_EQ(DelimiterText(entry), c.exportText);
+  }
+  EXPECT_FALSE(IsDelimiter({1, kMultipleSpaces}, " ", 0));
+}
+
+TEST(TextRulesTest, RemoveQuotesOnlyWithLeadingQuote) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {{"\"SMITH\"", "SMITH"},
+               {"\"SMITH", "SMITH"},
+               {"SMITH\"", "SMITH\""},
+               {"\"", ""},
+               {"\"\"", ""},
+               {"\"a\"b\"", "a\"b"},
+               {"", ""}};
+  for (const Case& c : cases) {
+    std::string s = c.in;
+    RemoveQuotes(s);
+    EXPECT_EQ(s, c.out) << c.in;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%s", c.in.c_str());
+    RemoveQuotes(buffer);
+    EXPECT_EQ(std::string(buffer), c.out) << c.in;
+  }
+}
+
+TEST(TextRulesTest, CapitaliseWordsAtStartAndAfterBlanks) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"SMITH", "Smith"},
+      {"mary ann", "Mary Ann"},
+      {"O'BRIEN-JONES", "O'brien-jones"},  // only blanks start words
+      {"  two  blanks", "  Two  Blanks"},
+      {"3RD street", "3rd Street"},
+      {"\xC9LISE \xC0 \xD8ST", "\xC9lise \xC0 \xD8st"},        // Élise À Øst
+      {"\x8ElINA \x8A \xFF \x9F", "\x8Elina \x8A \x9F \x9F"},  // Ž Š ÿ Ÿ keep real capitals
+      {"\xDF \xB5 \xD7", "\xDF \xB5 \xD7"},  // ß, µ have no capital; × is no letter
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string s = c.in;
+    CapitaliseWords(s);
+    EXPECT_EQ(s, c.out) << c.in;
+  }
+}
+
+}  // namespace
+}  // namespace config
