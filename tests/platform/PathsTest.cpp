@@ -1,0 +1,57 @@
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace platform;
+
+TEST(Paths, ProgramDirectoryIsTheExecutablesFolder) {
+  const std::string path = ProgramPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.front(), '/');
+  EXPECT_EQ(FileNameOfPath(path), "platform_tests");
+  EXPECT_EQ(ProgramDirectory(), FolderOfPath(path));
+  EXPECT_NE(ProgramDirectory().back(), '/');
+}
+
+TEST(Paths, TestsCanMoveTheProgram) {
+  SetProgramDirectoryForTesting("/tmp/corvella-test");
+  EXPECT_EQ(ProgramPath(), "/tmp/corvella-test/corvella");
+  EXPECT_EQ(ProgramDirectory(), "/tmp/corvella-test");
+  SetProgramPathForTesting("");
+  EXPECT_EQ(FileNameOfPath(ProgramPath()), "platform_tests");
+}
+
+TEST(Paths, Helpers) {
+  EXPECT_EQ(JoinPath("/data", "Postal.Codes"), "/data/Postal.Codes");
+  EXPECT_EQ(JoinPath("/data/", "/Postal.Codes"), "/data/Postal.Codes");
+  EXPECT_EQ(JoinPath("/", "x"), "/x");
+  EXPECT_EQ(JoinPath("", "x"), "x");
+
+  EXPECT_EQ(FolderOfPath("/Data/Books/home.zq"), "/Data/Books");
+  EXPECT_EQ(FolderOfPath("/home.zq"), "/");
+  EXPECT_EQ(FolderOfPath("home.zq"), "");
+  EXPECT_EQ(FileNameOfPath("/Data/Books/home.zq"), "home.zq");
+  EXPECT_EQ(FileNameOfPath("home.zq"), "home.zq");
+
+  EXPECT_EQ(ReplaceExtension("/Apps/book.exe", "ini"), "/Apps/book.ini");
+  EXPECT_EQ(ReplaceExtension("/opt/corvella", "ini"), "/opt/corvella.ini");
+  EXPECT_EQ(ReplaceExtension("/opt/app.d/corvella", "ini"), "/opt/app.d/corvella.ini");
+  EXPECT_EQ(ReplaceExtension("/a/b.tar.gz", "ini"), "/a/b.tar.ini");
+}
+
+TEST(Paths, CurrentDirectory) {
+  const std::string before = CurrentDirectory();
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(ChangeCurrentDirectory("/tmp"));
+  char buffer[4096];
+  ASSERT_NE(getcwd(buffer, sizeof buffer), nullptr);
+  EXPECT_EQ(CurrentDirectory(), buffer);
+  EXPECT_FALSE(ChangeCurrentDirectory("/no/such/folder/anywhere"));
+  EXPECT_FALSE(ChangeCurrentDirectory(""));
+  EXPECT_TRUE(ChangeCurrentDirectory(before));
+}
+
+}  // namespace
