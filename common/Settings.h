@@ -1,0 +1,90 @@
+#pragma once
+// The settings file: one profile file beside the program (the program's path
+// with the extension "ini"), one section. Section and key names are string
+// ids; an id without text names the entry with an empty name. A CSettings is
+// made for one or two accesses and dropped; every access reads the file.
+//
+// Keys without a name of their own in the string table are given one there:
+// the bitmap folder (id 39, "Bitmap Directory") and the label-printing font
+// face, height, weight and pitch-and-family (ids 301-304, "Label Font Face",
+// "Label Font Height", "Label Font Weight", "Label Font Pitch And Family").
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/Rect.h"
+
+// A window whose screen rectangle SaveWindowRect stores (the Qt frames
+// implement it).
+class SettingsOwnerWindow {
+ public:
+  virtual ~SettingsOwnerWindow() = default;
+  virtual platform::Rect ScreenRect() const = 0;
+};
+
+class CSettings {
+ public:
+  // A read into a string object takes at most this many characters.
+  static constexpr std::size_t kMaxStringLength = 254;
+  // Buffers for paths and folders hold this many characters.
+  static constexpr std::size_t kPathBufferSize = 365;
+
+  explicit CSettings(const SettingsOwnerWindow* owner = nullptr);
+  virtual ~CSettings() = default;
+
+  const std::string& Path() const { return path_; }
+
+  bool PutInt(unsigned section, unsigned key, int value);
+  bool PutString(unsigned section, unsigned key, std::string_view text);
+
+  // The stored integer; the default when the key is absent or empty.
+  int GetInt(unsigned section, unsigned key, int defaultValue) const;
+  // Copies the value, or the text of string defaultStringId (0 = empty) when
+  // the key is absent, truncated to bufferSize - 1 characters and
+  // terminated; returns the number of characters copied.
+  int GetString(unsigned section, unsigned key, unsigned defaultStringId, char* buffer,
+                std::size_t bufferSize) const;
+  // At most kMaxStringLength characters of the value (empty when absent);
+  // returns the number of characters.
+  int GetString(unsigned section, unsigned key, std::string& value) const;
+  // As the buffer form of GetString, with a literal default.
+  int GetDefaultString(unsigned section, unsigned key, std::string_view defaultText, char* buffer,
+                       std::size_t bufferSize) const;
+  // The value or defaultText, at most maxLength characters.
+  std::string GetText(unsigned section, unsigned key, std::string_view defaultText = {},
+                      std::size_t maxLength = kMaxStringLength) const;
+
+  // Reads "left top right bottom". When the key is absent or empty, the
+  // default is copied and 0 returned; else the number of characters read.
+  int GetRect(unsigned section, unsigned key, platform::Rect& rect,
+              const platform::Rect& defaultRect) const;
+  // Writes the owner window's screen rectangle ("%i %i %i %i"); false
+  // without an owner window.
+  bool SaveWindowRect(unsigned section, unsigned key);
+  bool SaveWindowRect(unsigned section, unsigned key, const platform::Rect& rect);
+
+  // The data directory, or the program directory when the key is absent.
+  std::string GetDataDirectory() const;
+  int GetDataDirectory(char* buffer, std::size_t bufferSize) const;
+  // The data directory, empty when the key is absent; returns its length.
+  // Read in full (not cut at kMaxStringLength).
+  int GetDataDirectory(std::string& directory) const;
+  // Stores the path's folder as the data directory; a path without a '/' is
+  // ignored (false).
+  bool SetDataDirectoryFromPath(std::string_view path);
+  // Cuts path, in place, to its folder and stores it under key; a path
+  // without a '/' is left alone and nothing is stored (false).
+  bool SetDirectoryFromPath(unsigned key, std::string& path);
+  // Makes the data directory (the program directory when unset) the current
+  // directory.
+  bool ChangeToDataDirectory() const;
+
+ private:
+  const SettingsOwnerWindow* owner_;
+  std::string path_;
+};
+
+// Reads the rectangle form: four signed decimal numbers separated by runs of
+// characters that are neither digits nor '-'; a missing number reads 0.
+platform::Rect ParseSettingsRect(std::string_view text);
