@@ -1,0 +1,447 @@
+#include "books/RecordStore.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "platform/CommandBus.h"
+#include "platform/LocalTime.h"
+#include "platform/MessageBox.h"
+
+namespace books {
+
+namespace {
+
+constexpr int kSlotWords = (RecordStore::kSlotsPerBlock + 63) / 64;
+
+}  // namespace
+
+std::string RecordDateStamp() {
+  const platform::LocalDateTime now = platform::LocalTimeNow();
+  char text[64];
+  std::snprintf(text, sizeof text, "%02u/%02u/%02u - %02u:%02u:%02u",
+                static_cast<unsigned>(now.month), static_cast<unsigned>(now.day),
+                static_cast<unsigned>(now.year - 1900), static_cast<unsigned>(now.hour),
+                static_cast<unsigned>(now.minute), static_cast<unsigned>(now.second));
+  return text;
+}
+
+// One block of 1400 slots. Slots are first used in index order, so the slots
+// at and above highWater have never held a record; a slot below it keeps its
+// offset after its record is deleted, reserving the space for a record that
+// fits. offsets lists the offsets of the slots below highWater in ascending
+// order (a slot that moves always moves to the used end, the new largest), so
+// the room of a free slot is a binary search away.
+struct RecordStore::Block {
+  std::vector<std::uint8_t> data;  // size() is the allocated size
+  std::uint32_t usedEnd = 0;
+  int freeSlots = kSlotsPerBlock;
+  int highWater = 0;
+  std::array<std::uint32_t, kSlotsPerBlock> slotOffset{};
+  std::array<std::uint64_t, kSlotWords> inUse{};
+  std::array<std::uint64_t, kSlotWords> reusable{};  // free slots below highWater
+  int reusableCount = 0;
+  std::vector<std::uint32_t> offsets;
+
+  bool InUse(int slot) const { return (inUse[slot / 64] >> (slot % 64)) & 1; }
+  static void SetBit(std::array<std::uint64_t, kSlotWords>& bits, int slot, bool on) {
+    const std::uint64_t mask = std::uint64_t{1} << (slot % 64);
+    if (on) {
+      bits[slot / 64] |= mask;
+    } else {
+      bits[slot / 64] &= ~mask;
+    }
+  }
+
+  // The room of a free slot that has held a record: the distance to the next
+  // image (or the used end) less the 38 header bytes; 38 or less gives 0.
+  std::size_t Room(int slot) const {
+    const std::uint32_t offset = slotOffset[slot];
+    const auto next = std::upper_bound(offsets.begin(), offsets.end(), offset);
+    const std::uint32_t end = next == offsets.end() ? usedEnd : *next;
+    const std::size_t distance = end - offset;
+    return distance <= kRecordHeaderSize ? 0 : distance - kRecordHeaderSize;
+  }
+
+  void ShrinkToUsedEnd() {
+    if (data.size() > usedEnd) {
+      data.resize(usedEnd);
+      data.shrink_to_fit();
+    }
+  }
+
+  // Gives slot an image of n data bytes at the used end. False when the data
+  // area cannot grow; nothing is changed then.
+  bool Append(int slot, std::size_t n, bool everUsed) {
+    const std::size_t newEnd = usedEnd + kRecordHeaderSize + n;
+    if (newEnd > data.size()) {
+      std::size_t grown = data.size();
+      while (grown < newEnd) grown += kBlockGrowth;
+      try {
+        data.reserve(grown);
+        data.resize(grown);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+    }
+    if (everUsed) {
+      offsets.erase(std::lower_bound(offsets.begin(), offsets.end(), slotOffset[slot]));
+    }
+    slotOffset[slot] = usedEnd;
+    offsets.push_back(usedEnd);
+    usedEnd = static_cast<std::uint32_t>(newEnd);
+    return true;
+  }
+};
+
+RecordStore::RecordStore(const BookFields* fields) : fields_(fields) {
+  blocks_.reserve(40);
+}
+
+RecordStore::~RecordStore() = default;
+
+RecordStore::Block* RecordStore::BlockOf(RecordId id, int* slot) const {
+  if (id <= 0) return nullptr;
+  const std::size_t index = static_cast<std::size_t>(id - 1);
+  const std::size_t blockNumber = index / kSlotsPerBlock;
+  if (blockNumber >= blocks_.size()) return nullptr;
+  *slot = static_cast<int>(index % kSlotsPerBlock);
+  return blocks_[blockNumber].get();
+}
+
+bool RecordStore::RecordExists(RecordId id) const {
+  int slot = 0;
+  const Block* block = BlockOf(id, &slot);
+  return block != nullptr && block->InUse(slot);
+}
+
+std::uint8_t* RecordStore::RecordData(RecordId id) {
+  int slot = 0;
+  Block* block = BlockOf(id, &slot);
+  if (block == nullptr || !block->InUse(slot)) return nullptr;
+  return block->data.data() + block->slotOffset[slot];
+}
+
+const std::uint8_t* RecordStore::RecordData(RecordId id) const {
+  return const_cast<RecordStore*>(this)->RecordData(id);
+}
+
+// The slot search in one block, as the slot-reuse rule gives it: the first
+// free slot from slot 0 upward that appends (never used, slot 1399, or room
+// 0) or fits (room at least n).
+RecordId RecordStore::TryBlock(int blockNumber, std::size_t n, bool* noMemory) {
+  Block& block = *blocks_[blockNumber];
+  int chosen = -1;
+  bool append = false;
+  for (int word = 0; word < kSlotWords && chosen < 0 && block.reusableCount > 0; ++word) {
+    std::uint64_t bits = block.reusable[word];
+    while (bits != 0) {
+      const int slot = word * 64 + std::countr_zero(bits);
+      bits &= bits - 1;
+      const std::size_t room = block.Room(slot);
+      if (slot == kSlotsPerBlock - 1 || room == 0) {
+        chosen = slot;
+        append = true;
+        break;
+      }
+      if (room >= n) {
+        chosen = slot;
+        break;
+      }
+    }
+  }
+  const bool everUsed = chosen >= 0;
+  if (chosen < 0) {
+    if (block.highWater >= kSlotsPerBlock) return 0;
+    chosen = block.highWater;
+    append = true;
+  }
+  if (append && !block.Append(chosen, n, everUsed)) {
+    *noMemory = true;
+    return 0;
+  }
+  if (everUsed) {
+    Block::SetBit(block.reusable, chosen, false);
+    --block.reusableCount;
+  } else {
+    ++block.highWater;
+  }
+  Block::SetBit(block.inUse, chosen, true);
+  --block.freeSlots;
+  ++count_;
+  if (block.freeSlots == 0) block.ShrinkToUsedEnd();
+  return blockNumber * kSlotsPerBlock + chosen + 1;
+}
+
+RecordId RecordStore::AllocRecord(std::size_t n, StoreError* error) {
+  if (error) *error = StoreError::None;
+  if (n > kMaxDataLength) {
+    if (error) *error = StoreError::TooLong;
+    return 0;
+  }
+  bool noMemory = false;
+  for (int b = static_cast<int>(blocks_.size()) - 1; b >= 0; --b) {
+    Block& block = *blocks_[b];
+    if (block.freeSlots == 0) {
+      block.ShrinkToUsedEnd();
+      continue;
+    }
+    const RecordId id = TryBlock(b, n, &noMemory);
+    if (id != 0) return id;
+    if (noMemory) break;
+  }
+  if (!noMemory) {
+    try {
+      auto block = std::make_unique<Block>();
+      block->data.reserve(kBlockGrowth);
+      block->data.resize(kBlockGrowth);
+      block->offsets.reserve(kSlotsPerBlock);
+      blocks_.push_back(std::move(block));
+    } catch (const std::bad_alloc&) {
+      noMemory = true;
+    }
+  }
+  if (!noMemory) {
+    const RecordId id = TryBlock(static_cast<int>(blocks_.size()) - 1, n, &noMemory);
+    if (id != 0) return id;
+  }
+  if (error) *error = StoreError::NoMemory;
+  return 0;
+}
+
+void RecordStore::ReleaseSlot(RecordId id) {
+  int slot = 0;
+  Block* block = BlockOf(id, &slot);
+  Block::SetBit(block->inUse, slot, false);
+  Block::SetBit(block->reusable, slot, true);
+  ++block->reusableCount;
+  ++block->freeSlots;
+  --count_;
+}
+
+RecordId RecordStore::AddRecord(RecordBuffer* buffer, StoreError* error) {
+  EnsureRecordBuffer(buffer);
+  if (fields_ != nullptr) {
+    const int field = fields_->FindLastUpdateField();
+    if (field >= 0) SetBufferField(buffer, field, RecordDateStamp());
+  }
+  const std::uint32_t n = RecordBufferLength(buffer);
+  if (n > kMaxDataLength) {
+    if (error) *error = StoreError::TooLong;
+    return 0;
+  }
+  const RecordId id = AllocRecord(n, error);
+  if (id == 0) return 0;
+  std::uint8_t* image = RecordData(id);
+  SetImageNextId(image, head_);
+  SetImageDataLength(image, static_cast<std::uint16_t>(n));
+  SetImageLinksLength(image, 0);
+  head_ = id;
+  PackRecord(buffer, image);
+  return id;
+}
+
+RecordId RecordStore::InsertRawRecord(const std::uint8_t* image, std::size_t available,
+                                      StoreError* error) {
+  if (CheckStoredRecord(image, available) != ImageCheck::Ok) {
+    if (error) *error = StoreError::BadImage;
+    return 0;
+  }
+  const std::size_t n = ImageDataLength(image);
+  const RecordId id = AllocRecord(n, error);
+  if (id == 0) return 0;
+  std::uint8_t* copy = RecordData(id);
+  std::memcpy(copy, image, kRecordHeaderSize + n);
+  SetImageNextId(copy, head_);
+  head_ = id;
+  return id;
+}
+
+int RecordStore::ReadRecord(RecordId id, RecordBuffer* buffer) const {
+  const std::uint8_t* image = RecordData(id);
+  if (image == nullptr) return 0;
+  UnpackRecord(image, buffer);
+  return 1;
+}
+
+int RecordStore::ReadField(RecordId id, int n, char* destination) const {
+  const std::uint8_t* image = RecordData(id);
+  if (image == nullptr || n < 0 || n >= kFieldCount) return 0;
+  ReadStoredField(image, n, destination);
+  return 1;
+}
+
+std::string_view RecordStore::FieldText(RecordId id, int n) const {
+  const std::uint8_t* image = RecordData(id);
+  if (image == nullptr || n < 0 || n >= kFieldCount) return {};
+  return StoredFieldText(image, n);
+}
+
+void RecordStore::MoveCursorsPast(RecordId id, RecordId next) {
+  std::lock_guard lock(cursorsMutex_);
+  for (ChainCursor* cursor : cursors_) {
+    if (cursor->position_ == id) cursor->position_ = next;
+  }
+}
+
+int RecordStore::Unchain(RecordId id, RecordId previousHint) {
+  if (!RecordExists(id)) return 0;
+  const RecordId next = ImageNextId(RecordData(id));
+  if (id == head_) {
+    head_ = next;
+    MoveCursorsPast(id, next);
+    return 1;
+  }
+  if (previousHint != id) {
+    if (std::uint8_t* previous = RecordData(previousHint);
+        previous != nullptr && ImageNextId(previous) == id) {
+      SetImageNextId(previous, next);
+      MoveCursorsPast(id, next);
+      return 1;
+    }
+  }
+  // A chain longer than the record count has a loop: a fault, not a record.
+  std::uint32_t steps = 0;
+  for (RecordId current = head_; RecordExists(current);) {
+    if (++steps > count_) {
+      platform::GetCommandBus().Post([] {
+        platform::MessageBoxRequest box;
+        box.text = "Error unchaining record";
+        box.icon = platform::MessageIcon::Error;
+        box.foreground = true;
+        platform::ShowMessageBox(box);
+      });
+      return 0;
+    }
+    std::uint8_t* image = RecordData(current);
+    const RecordId following = ImageNextId(image);
+    if (following == id) {
+      SetImageNextId(image, next);
+      MoveCursorsPast(id, next);
+      return 1;
+    }
+    current = following;
+  }
+  return 0;
+}
+
+int RecordStore::DeleteRecord(RecordId id, RecordId previousHint) {
+  if (!Unchain(id, previousHint)) return 0;
+  ReleaseSlot(id);
+  return 1;
+}
+
+int RecordStore::RemoveLink(RecordId id, unsigned i) {
+  std::uint8_t* image = RecordData(id);
+  if (image == nullptr) return 0;
+  const std::size_t linksLength = ImageLinksLength(image);
+  std::uint8_t* area = image + kRecordHeaderSize + FieldOffset(kLinksField, image);
+  if (linksLength == 0 || LinksArea::Count(area) == 0) return 0;
+  const std::size_t count = LinksArea::Count(area);
+  const std::size_t dataLength = ImageDataLength(image);
+  if (i >= count) {
+    std::memset(area, 0, linksLength);
+    SetImageDataLength(image, static_cast<std::uint16_t>(dataLength - linksLength));
+    SetImageLinksLength(image, 0);
+    return 1;
+  }
+  // Drop link i's text, then its length entry, which moves every text down by
+  // the two bytes the entry took.
+  std::size_t textStart = LinksArea::TextsOffset(count);
+  for (std::size_t k = 0; k < i; ++k) textStart += LinksArea::LinkLength(area, k);
+  const std::size_t removed = LinksArea::LinkLength(area, i);
+  std::memmove(area + textStart, area + textStart + removed, linksLength - textStart - removed);
+  const std::size_t entry = LinksArea::kHeadSize + 2 * i;
+  std::memmove(area + entry, area + entry + 2, linksLength - removed - entry - 2);
+  area[0] = static_cast<std::uint8_t>(count - 1);
+  SetImageLinksLength(image, static_cast<std::uint16_t>(linksLength - removed - 2));
+  SetImageDataLength(image, static_cast<std::uint16_t>(dataLength - removed - 2));
+  return 1;
+}
+
+void RecordStore::Clear() {
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  blocks_.reserve(10);
+  head_ = 0;
+  count_ = 0;
+  std::lock_guard lock(cursorsMutex_);
+  for (ChainCursor* cursor : cursors_) cursor->position_ = 0;
+}
+
+void RecordStore::DestroyHeap() {
+  Clear();
+  blocks_.shrink_to_fit();
+}
+
+RecordId RecordStore::ReadStoredRecord(int kind, ByteReader& in, std::uint32_t* consumed,
+                                       StoreError* error) {
+  auto fail = [error](StoreError why) {
+    if (error) *error = why;
+    return RecordId{0};
+  };
+  if (consumed) *consumed = 0;
+  std::uint8_t header[kRecordHeaderSize];
+  const std::ptrdiff_t got = in.Read(header, sizeof header);
+  if (got < 0) return fail(StoreError::ReadFailed);
+  if (consumed) *consumed = static_cast<std::uint32_t>(got);
+  if (static_cast<std::size_t>(got) < kRecordHeaderSize) return fail(StoreError::EndOfFile);
+
+  if (kind == kFileKindQ72) {
+    // Older layout: notes length at 30, data length at 32, no links.
+    const std::uint16_t notes = LoadU16(header + 30);
+    const std::uint16_t data = LoadU16(header + 32);
+    StoreU16(header + kNotesLengthOffset, notes);
+    StoreU16(header + kDataLengthOffset, data);
+    StoreU16(header + kLinksLengthOffset, 0);
+  }
+  const std::size_t n = ImageDataLength(header);
+  const RecordId id = AllocRecord(n, error);
+  if (id == 0) return 0;
+  std::uint8_t* image = RecordData(id);
+  std::memcpy(image, header, kRecordHeaderSize);
+  const std::ptrdiff_t data = in.Read(image + kRecordHeaderSize, n);
+  if (data < 0) {
+    ReleaseSlot(id);
+    return fail(StoreError::ReadFailed);
+  }
+  if (consumed) *consumed += static_cast<std::uint32_t>(data);
+  // A record cut short by the end of the file keeps the bytes that were read.
+  std::memset(image + kRecordHeaderSize + data, 0, n - static_cast<std::size_t>(data));
+  if (CheckStoredRecord(image, kRecordHeaderSize + n) != ImageCheck::Ok) {
+    ReleaseSlot(id);
+    return fail(StoreError::BadImage);
+  }
+  SetImageNextId(image, head_);
+  head_ = id;
+  if (error) *error = StoreError::None;
+  return id;
+}
+
+std::size_t RecordStore::MemoryBytes() const {
+  std::size_t bytes = blocks_.capacity() * sizeof(blocks_[0]);
+  for (const auto& block : blocks_) {
+    bytes +=
+        sizeof(Block) + block->data.capacity() + block->offsets.capacity() * sizeof(std::uint32_t);
+  }
+  return bytes;
+}
+
+ChainCursor::ChainCursor(RecordStore& store, RecordId start) : store_(store), position_(start) {
+  std::lock_guard lock(store_.cursorsMutex_);
+  store_.cursors_.push_back(this);
+}
+
+ChainCursor::~ChainCursor() {
+  std::lock_guard lock(store_.cursorsMutex_);
+  std::erase(store_.cursors_, this);
+}
+
+void ChainCursor::Advance() {
+  const std::uint8_t* image = store_.RecordData(position_);
+  position_ = image != nullptr ? ImageNextId(image) : 0;
+}
+
+}  // namespace books

@@ -1,0 +1,153 @@
+#pragma once
+// The in-memory records of one book: stored-record images in blocks of 1400
+// slots, chained newest first through each image's next id.
+//
+// Locking: the store's operations take no lock themselves. Every caller holds
+// Mutex(): shared (std::shared_lock) for reads (RecordData, RecordExists,
+// ReadRecord, ReadField, FieldText, Head, RecordCount, walks), exclusive
+// (std::unique_lock) for everything that changes the store. Workers take it
+// exclusively in short batches so that the user-interface thread never waits
+// long. A pointer from RecordData stays valid only while the lock is held and
+// no record is added.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "books/ByteReader.h"
+#include "books/FieldFormat.h"
+#include "books/StoredRecord.h"
+
+namespace books {
+
+// The kinds of file that the book file's kind check tells apart.
+enum BookFileKind : int {
+  kFileKindUnknown = 0,
+  kFileKindSchedule = 1,
+  kFileKindQ72 = 4,       // older books: older header and record layout
+  kFileKindNoStatus = 5,  // the file's status cannot be read
+  kFileKindQ73 = 6,
+};
+
+// Why an operation that returned 0 failed.
+enum class StoreError {
+  None,
+  TooLong,  // the packed data would exceed 65,535 bytes
+  NoMemory,
+  BadImage,    // an image from outside failed CheckStoredRecord
+  ReadFailed,  // the file could not be read
+  EndOfFile,   // no further record (ReadStoredRecord)
+};
+
+// "%02u/%02u/%02u - %02u:%02u:%02u": month, day, year - 1900, hour, minute,
+// second of the local time (platform clock, which tests can fix).
+std::string RecordDateStamp();
+
+class ChainCursor;
+
+class RecordStore {
+ public:
+  static constexpr int kSlotsPerBlock = 1400;
+  static constexpr std::size_t kBlockGrowth = 193200;  // 1400 x 138
+
+  // fields: the book's field definitions (for the Last Update stamp); may be
+  // null for a store that stamps nothing. They must outlive the store.
+  explicit RecordStore(const BookFields* fields = nullptr);
+  ~RecordStore();
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+
+  std::shared_mutex& Mutex() const { return mutex_; }
+
+  // Packs the buffer as a new record at the head, after stamping the book's
+  // Last Update field (the caller's buffer receives the stamp). 0 on failure.
+  RecordId AddRecord(RecordBuffer* buffer, StoreError* error = nullptr);
+  // A slot with room for an image of n data bytes, not written, not chained.
+  RecordId AllocRecord(std::size_t n, StoreError* error = nullptr);
+  // Checks an image from outside (clipboard, network) and inserts a copy at
+  // the head; it keeps the date stamps it carries. 0 when refused.
+  RecordId InsertRawRecord(const std::uint8_t* image, std::size_t available,
+                           StoreError* error = nullptr);
+
+  std::uint8_t* RecordData(RecordId id);
+  const std::uint8_t* RecordData(RecordId id) const;
+  bool RecordExists(RecordId id) const;
+  // 1 after unpacking the record, 0 when there is no such record.
+  int ReadRecord(RecordId id, RecordBuffer* buffer) const;
+  // 1 after copying field n's text and a terminating zero into destination
+  // (256 bytes for fields 0-27, 65,536 for 28 and 29), 0 when no such record.
+  int ReadField(RecordId id, int n, char* destination) const;
+  // Field n's text in place; empty when there is no such record.
+  std::string_view FieldText(RecordId id, int n) const;
+
+  // Takes the record out of the chain and frees its slot: 1, or 0 when the id
+  // names no record in the chain. previousHint, when it is the record's
+  // predecessor in the chain, saves the walk (bulk changes walk in order).
+  int DeleteRecord(RecordId id, RecordId previousHint = 0);
+  int Unchain(RecordId id, RecordId previousHint = 0);
+  // Removes link i, or every link when i is at or beyond the count: 1; 0 when
+  // there is no such record or it has no links.
+  int RemoveLink(RecordId id, unsigned i);
+
+  RecordId Head() const { return head_; }
+  void SetHead(RecordId id) { head_ = id; }
+  std::uint32_t RecordCount() const { return count_; }
+  void Clear();
+  void DestroyHeap();
+
+  // Reads one stored record from a book file (kind 4: the older layout) and
+  // puts it at the head. 0 at the end of the file or on a fault (error says
+  // which). consumed receives the bytes taken from the reader. A record cut
+  // short by the end of the file is kept with the bytes read; an image that
+  // fails CheckStoredRecord is refused (BadImage).
+  RecordId ReadStoredRecord(int kind, ByteReader& in, std::uint32_t* consumed,
+                            StoreError* error = nullptr);
+
+  // Bytes held for records: block data areas and slot tables.
+  std::size_t MemoryBytes() const;
+
+ private:
+  friend class ChainCursor;
+  struct Block;
+
+  Block* BlockOf(RecordId id, int* slot) const;
+  RecordId TryBlock(int blockNumber, std::size_t n, bool* noMemory);
+  void ReleaseSlot(RecordId id);
+  void MoveCursorsPast(RecordId id, RecordId next);
+
+  const BookFields* fields_;
+  std::vector<std::unique_ptr<Block>> blocks_;
+  RecordId head_ = 0;
+  std::uint32_t count_ = 0;
+  mutable std::shared_mutex mutex_;
+  std::mutex cursorsMutex_;
+  std::vector<ChainCursor*> cursors_;
+};
+
+// A position in a walk over the chain that survives other threads' deletions
+// between the walker's lock batches: when the record it names is unchained,
+// it moves on to that record's successor. Create it, read it and advance it
+// while holding the store's lock (shared is enough).
+class ChainCursor {
+ public:
+  ChainCursor(RecordStore& store, RecordId start);
+  ~ChainCursor();
+  ChainCursor(const ChainCursor&) = delete;
+  ChainCursor& operator=(const ChainCursor&) = delete;
+
+  RecordId Position() const { return position_; }
+  // Moves to the next record of the chain (0 at the end).
+  void Advance();
+
+ private:
+  friend class RecordStore;
+  RecordStore& store_;
+  RecordId position_;
+};
+
+}  // namespace books
