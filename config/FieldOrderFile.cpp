@@ -5,8 +5,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
-#include "config/AtomicFileWriter.h"
+#include "platform/AtomicFile.h"
 
 namespace config {
 namespace {
@@ -35,6 +36,11 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
   return true;
 }
 
+bool Fail(std::string* error, const char* what, const std::string& path) {
+  if (error) *error = std::string(what) + " " + path + ": " + std::strerror(errno);
+  return false;
+}
+
 }  // namespace
 
 FieldOrder DecodeFieldOrder(std::string_view bytes) {
@@ -60,26 +66,25 @@ std::string EncodeFieldOrder(const FieldOrder& order) {
   return image;
 }
 
-std::error_code ReadFieldOrderFile(const std::string& path, FieldOrder& order) {
+bool ReadFieldOrderFile(const std::string& path, FieldOrder& order, std::string* error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::error_code(errno, std::generic_category());
+  if (fd < 0) return Fail(error, "cannot open", path);
   char image[kFieldOrderFileSize];
   std::size_t got = 0;
-  std::error_code error;
   while (got < kFieldOrderFileSize) {
     ssize_t n = ::read(fd, image + got, kFieldOrderFileSize - got);
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      if (errno == EINTR) continue;
-      error = std::error_code(errno, std::generic_category());
-      break;
+      Fail(error, "cannot read", path);
+      ::close(fd);
+      return false;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  if (error) return error;
   order = DecodeFieldOrder(std::string_view(image, got));
-  return {};
+  return true;
 }
 
 std::string FieldOrderFileName(std::string name) {
@@ -87,8 +92,8 @@ std::string FieldOrderFileName(std::string name) {
   return name;
 }
 
-std::error_code WriteFieldOrderFile(const std::string& path, const FieldOrder& order) {
-  return WriteWholeFile(path, EncodeFieldOrder(order));
+bool WriteFieldOrderFile(const std::string& path, const FieldOrder& order, std::string* error) {
+  return platform::WriteFileAtomically(path, EncodeFieldOrder(order), error);
 }
 
 }  // namespace config

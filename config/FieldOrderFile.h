@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "config/FieldOrderEntry.h"
 
@@ -23,14 +22,17 @@ FieldOrder DecodeFieldOrder(std::string_view bytes);
 // The 400-byte image of an order.
 std::string EncodeFieldOrder(const FieldOrder& order);
 
-// Reads the file's first 400 bytes. On failure `order` is left as it was.
-std::error_code ReadFieldOrderFile(const std::string& path, FieldOrder& order);
+// Reads the file's first 400 bytes. On failure `order` is left as it was and
+// `error` (when given) says why.
+bool ReadFieldOrderFile(const std::string& path, FieldOrder& order, std::string* error = nullptr);
 
 // The name a field order is saved under: ".Format" appended unless the name
 // already ends in it (without regard to case).
 std::string FieldOrderFileName(std::string name);
 
-// Replaces the file whole; on failure an old file stays as it was.
-std::error_code WriteFieldOrderFile(const std::string& path, const FieldOrder& order);
+// Replaces the file whole; on failure an old file stays as it was and
+// `error` (when given) says why.
+bool WriteFieldOrderFile(const std::string& path, const FieldOrder& order,
+                         std::string* error = nullptr);
 
 }  // namespace config

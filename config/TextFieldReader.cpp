@@ -1,5 +1,6 @@
 #include "config/TextFieldReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "config/TextRules.h"
@@ -11,6 +12,26 @@ constexpr int kEndOfFileByte = 0x1A;
 bool IsLineEndOrBlank(char c) {
   return c == ' ' || c == '\r' || c == '\n';
 }
+
+// Bytes that can neither end a field body nor change how it ends: printable
+// and no delimiter. For Multiple Spaces every blank is left to the careful
+// step, which looks at the byte before it. The last row serves an entry
+// without a known delimiter, which only an unprintable byte ends.
+struct BodyRunTable {
+  static constexpr int kRows = kComma - kMultipleSpaces + 2;
+  bool runs[kRows][256] = {};
+  BodyRunTable() {
+    for (int d = kMultipleSpaces; d < kMultipleSpaces + kRows; ++d) {
+      for (int c = 0; c < 256; ++c) {
+        char text[2] = {static_cast<char>(c), static_cast<char>(c)};
+        bool delimiterLike = IsDelimiter({1, d}, text, 1) || (d == kMultipleSpaces && c == ' ');
+        runs[d - kMultipleSpaces][c] =
+            IsPrintableChar(static_cast<unsigned char>(c)) && !delimiterLike;
+      }
+    }
+  }
+};
+const BodyRunTable kBodyRuns;
 }  // namespace
 
 inline TextFieldReader::ReadState TextFieldReader::ReadByte(TextInput& input, char* buffer,
@@ -59,7 +80,22 @@ int TextFieldReader::ReadField(char* b, TextInput& input, int maximum,
   // not kept.
   int position = 0;
   bool atDelimiter = false;
+  const bool* runs =
+      kBodyRuns.runs[IsKnownDelimiter(entry.delimiter) ? entry.delimiter - kMultipleSpaces
+                                                       : BodyRunTable::kRows - 1];
   while (state == ReadState::More && IsPrintableChar(static_cast<unsigned char>(b[position]))) {
+    // The buffered bytes that go on the body as they are, copied in one run;
+    // the byte after the run takes the careful step below.
+    const unsigned char* run = input.Current();
+    std::size_t limit =
+        std::min(input.Available(), static_cast<std::size_t>(maximum - 1 - position));
+    std::size_t n = 0;
+    while (n < limit && runs[run[n]]) ++n;
+    if (n > 0) {
+      std::memcpy(b + position + 1, run, n);
+      position += static_cast<int>(n);
+      input.Skip(n);
+    }
     ++position;
     state = ReadByte(input, b, position, maximum);
     if (state != ReadState::Ended && IsDelimiter(entry, b, position)) {

@@ -29,6 +29,11 @@ class TextInput {
   // Puts back the byte the last Next returned.
   void Back() { --cur_; }
 
+  // The bytes already buffered, for scanning runs without a call per byte.
+  const unsigned char* Current() const { return cur_; }
+  std::size_t Available() const { return static_cast<std::size_t>(end_ - cur_); }
+  void Skip(std::size_t count) { cur_ += count; }
+
   // A read error met on the way; the input then ends early.
   std::error_code error() const { return error_; }
 

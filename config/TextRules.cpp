@@ -6,14 +6,6 @@
 namespace config {
 namespace {
 
-constexpr std::array<bool, 256> MakePrintable() {
-  std::array<bool, 256> table{};
-  for (int c = 0x20; c <= 0x7D; ++c) table[c] = true;
-  for (int c : {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99}) table[c] = true;
-  return table;
-}
-constexpr std::array<bool, 256> kPrintable = MakePrintable();
-
 // Windows-1252 letters and their cases.
 constexpr bool IsAnsiLetter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == 0x83 || c == 0x8A || c == 0x8C ||
@@ -73,34 +65,6 @@ void CapitaliseWords(char* text, std::size_t size) {
 }
 
 }  // namespace
-
-bool IsPrintableChar(unsigned char c) {
-  return kPrintable[c];
-}
-
-bool IsPlainChar(unsigned char c) {
-  return (c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n';
-}
-
-bool IsDelimiter(const FieldOrderEntry& entry, const char* text, int position) {
-  auto c = static_cast<unsigned char>(text[position]);
-  switch (entry.delimiter) {
-    case kMultipleSpaces:
-      return position > 0 && c == ' ' && text[position - 1] == ' ';
-    case kSingleSpace:
-      return c == ' ';
-    case kTab:
-      return c == '\t';
-    case kCrLf:
-      return c == '\r' || c == '\n';
-    case kNonAlphaNumeric:
-      return c < 0x20 || c >= 0x80;
-    case kComma:
-      return c == ',';
-    default:
-      return false;
-  }
-}
 
 std::string_view DelimiterText(const FieldOrderEntry& entry) {
   switch (entry.delimiter) {

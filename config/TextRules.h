@@ -3,6 +3,7 @@
 // it under each delimiter, what export writes after a field, and the clean-up
 // applied to imported texts. Text is Windows-1252 bytes.
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -10,15 +11,47 @@
 
 namespace config {
 
+namespace detail {
+constexpr std::array<bool, 256> MakePrintableTable() {
+  std::array<bool, 256> table{};
+  for (int c = 0x20; c <= 0x7D; ++c) table[c] = true;
+  for (int c : {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99}) table[c] = true;
+  return table;
+}
+inline constexpr std::array<bool, 256> kPrintableTable = MakePrintableTable();
+}  // namespace detail
+
 // 0x20-0x7D and 0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99; 0x7E is not printable.
-bool IsPrintableChar(unsigned char c);
+inline bool IsPrintableChar(unsigned char c) {
+  return detail::kPrintableTable[c];
+}
 
 // 0x20-0x7E, carriage return and line feed.
-bool IsPlainChar(unsigned char c);
+inline bool IsPlainChar(unsigned char c) {
+  return (c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n';
+}
 
 // Whether text[position] ends a field under the entry's delimiter. Multiple
 // Spaces needs a blank at `position` and one before it.
-bool IsDelimiter(const FieldOrderEntry& entry, const char* text, int position);
+inline bool IsDelimiter(const FieldOrderEntry& entry, const char* text, int position) {
+  auto c = static_cast<unsigned char>(text[position]);
+  switch (entry.delimiter) {
+    case kMultipleSpaces:
+      return position > 0 && c == ' ' && text[position - 1] == ' ';
+    case kSingleSpace:
+      return c == ' ';
+    case kTab:
+      return c == '\t';
+    case kCrLf:
+      return c == '\r' || c == '\n';
+    case kNonAlphaNumeric:
+      return c < 0x20 || c >= 0x80;
+    case kComma:
+      return c == ',';
+    default:
+      return false;
+  }
+}
 
 // What export writes after a field of this entry; empty for an unknown id.
 std::string_view DelimiterText(const FieldOrderEntry& entry);

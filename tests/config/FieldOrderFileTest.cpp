@@ -6,10 +6,7 @@
 
 #include <filesystem>
 
-#include "config/AtomicFileWriter.h"
 #include "tests/config/TempDir.h"
-
-using config_test::FileSizeLimit;
 
 namespace config {
 namespace {
@@ -31,7 +28,7 @@ TEST(FieldOrderFileTest, SavesLastCommaFirstCrLfAsExact400Bytes) {
   order[1] = {2, kCrLf};   // First
   std::string path = FieldOrderFileName(dir.File("names"));
   EXPECT_EQ(path, dir.File("names.Format"));
-  ASSERT_FALSE(WriteFieldOrderFile(path, order));
+  ASSERT_TRUE(WriteFieldOrderFile(path, order));
 
   std::string expected("\x04\0\0\0\x60\0\0\0\x02\0\0\0\x5e\0\0\0", 16);
   expected.resize(400, '\0');
@@ -39,7 +36,7 @@ TEST(FieldOrderFileTest, SavesLastCommaFirstCrLfAsExact400Bytes) {
 
   FieldOrder back{};
   back[7] = {9, kTab};  // replaced whole by the read
-  ASSERT_FALSE(ReadFieldOrderFile(path, back));
+  ASSERT_TRUE(ReadFieldOrderFile(path, back));
   EXPECT_EQ(back, order);
   EXPECT_EQ(FieldOrderLength(back), 2);
 }
@@ -86,8 +83,8 @@ TEST(FieldOrderFileTest, MissingFileLeavesTheOrder) {
   TempDir dir;
   FieldOrder order{};
   order[0] = {4, kComma};
-  EXPECT_TRUE(ReadFieldOrderFile(dir.File("none.Format"), order));
-  EXPECT_TRUE(ReadFieldOrderFile(dir.path().string(), order));  // a folder
+  EXPECT_FALSE(ReadFieldOrderFile(dir.File("none.Format"), order));
+  EXPECT_FALSE(ReadFieldOrderFile(dir.path().string(), order));  // a folder
   EXPECT_EQ(FieldOrderLength(order), 1);
 }
 
@@ -99,54 +96,21 @@ TEST(FieldOrderFileTest, UnwritableFolderReportsAndKeepsOldFile) {
   ::chmod(dir.path().c_str(), 0500);
   FieldOrder order{};
   order[0] = {4, kComma};
-  EXPECT_TRUE(WriteFieldOrderFile(path, order));
+  EXPECT_FALSE(WriteFieldOrderFile(path, order));
   ::chmod(dir.path().c_str(), 0700);
   EXPECT_EQ(ReadAll(path), "old");
 }
 
 TEST(FieldOrderFileTest, FailedWriteLeavesNoFileBehind) {
   TempDir dir;
-  EXPECT_TRUE(WriteFieldOrderFile("/proc/corvella-test.Format", FieldOrder{}));
-  EXPECT_TRUE(WriteFieldOrderFile(dir.File("missing/x.Format"), FieldOrder{}));
+  EXPECT_FALSE(WriteFieldOrderFile("/proc/corvella-test.Format", FieldOrder{}));
+  EXPECT_FALSE(WriteFieldOrderFile(dir.File("missing/x.Format"), FieldOrder{}));
   // A folder in the target's place cannot be replaced.
   std::filesystem::create_directory(dir.File("sub.Format"));
-  EXPECT_TRUE(WriteFieldOrderFile(dir.File("sub.Format"), FieldOrder{}));
+  EXPECT_FALSE(WriteFieldOrderFile(dir.File("sub.Format"), FieldOrder{}));
   int files = 0;
   for (auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
   EXPECT_EQ(files, 0);
-}
-
-// A write that stops short (here a file-size limit, as a full disk would)
-// is reported and the old file stays whole.
-TEST(AtomicFileWriterTest, ShortWriteIsReportedAndTargetKept) {
-  TempDir dir;
-  std::string path = dir.File("out.txt");
-  WriteAll(path, "previous");
-  AtomicFileWriter writer;
-  ASSERT_FALSE(writer.Open(path));
-  {
-    FileSizeLimit limit(1000);
-    writer.Write(std::string(3 << 20, 'x'));
-    EXPECT_TRUE(writer.Commit());
-  }
-  EXPECT_EQ(ReadAll(path), "previous");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-}
-
-TEST(AtomicFileWriterTest, NewFileGetsUsualModeAndOldFileKeepsItsMode) {
-  TempDir dir;
-  std::string path = dir.File("mode.txt");
-  mode_t mask = ::umask(022);
-  ASSERT_FALSE(WriteWholeFile(path, "a"));
-  struct stat st;
-  ::stat(path.c_str(), &st);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
-  ::chmod(path.c_str(), 0600);
-  ASSERT_FALSE(WriteWholeFile(path, "b"));
-  ::stat(path.c_str(), &st);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ::umask(mask);
-  EXPECT_EQ(ReadAll(path), "b");
 }
 
 }  // namespace

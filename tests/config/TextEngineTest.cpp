@@ -1,0 +1,255 @@
+#include "config/TextEngine.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/LocalTime.h"
+#include "tests/config/TempDir.h"
+
+namespace config {
+namespace {
+
+using config_test::ReadAll;
+using config_test::TempDir;
+using config_test::WriteAll;
+
+constexpr int kFirst = 2, kLast = 4, kCompany = 6, kNotes = 29;  // field numbers
+
+struct Row {
+  std::string text;
+  books::RecordId id;
+  bool selected;
+};
+
+class RecordingRows : public ImportRowSink {
+ public:
+  void InsertRow(std::string_view text, books::RecordId id, bool selected) override {
+    rows.push_back({std::string(text), id, selected});
+  }
+  std::vector<Row> rows;
+};
+
+FieldOrder Order(std::initializer_list<FieldOrderEntry> entries) {
+  FieldOrder order{};
+  int k = 0;
+  for (const FieldOrderEntry& e : entries) order[k++] = e;
+  return order;
+}
+
+class TextEngineTest : public testing::Test {
+ protected:
+  TextEngineTest() : store(&fields) {
+    fields.SetDefaults();
+    platform::SetClockForTesting(platform::MakeLocalDateTime(1999, 12, 31, 23, 59, 58));
+  }
+  ~TextEngineTest() override { platform::ResetClockForTesting(); }
+
+  ImportResult Import(std::string_view text, const FieldOrder& order) {
+    TextInput input(text);
+    engine.PrepareRun();
+    return engine.ImportRecords(input, order, store, fields, &rows);
+  }
+
+  // The named book fields (0-28) of the imported records, oldest first.
+  std::vector<std::vector<std::string>> Records(std::initializer_list<int> bookFields) {
+    std::vector<std::vector<std::string>> records;
+    for (const Row& row : rows.rows) {
+      std::vector<std::string> record;
+      for (int f : bookFields) record.emplace_back(store.FieldText(row.id, f));
+      records.push_back(record);
+    }
+    return records;
+  }
+
+  void AddRecord(std::initializer_list<std::pair<int, std::string>> texts) {
+    auto buffer = books::NewRecordBuffer();
+    for (const auto& [field, text] : texts) books::SetBufferField(buffer.get(), field, text);
+    ASSERT_NE(store.AddRecord(buffer.get()), 0);
+  }
+
+  books::BookFields fields;
+  books::RecordStore store;
+  TextEngine engine;
+  RecordingRows rows;
+};
+
+TEST_F(TextEngineTest, ImportTable) {
+  using RecordList = std::vector<std::vector<std::string>>;
+  const FieldOrder lastFirst = Order({{kLast, kComma}, {kFirst, kCrLf}});
+  struct Case {
+    const char* name;
+    std::string input;
+    FieldOrder order;
+    RecordList expected;  // fields Last, First of each record, in file order
+  } cases[] = {
+      {"quoted capitals", "\"SMITH\",\"JOHN\"\r\n", lastFirst, {{"Smith", "John"}}},
+      {"quoted text holding the delimiter is split",
+       "\"SMITH, JR\",JOHN\r\n",
+       Order({{kLast, kComma}, {kCompany, kComma}, {kFirst, kCrLf}}),
+       {{"Smith", "John"}}},
+      {"capitals only at word starts",
+       "o'NEIL-SMITH,mary ANN\r\n",
+       lastFirst,
+       {{"O'neil-smith", "Mary Ann"}}},
+      {"blanks around fields", "   doe   ,\t jane  \r\n", lastFirst, {{"Doe", "Jane"}}},
+      {"single space",
+       "Doe Jane\r\nRoe Rick\r\n",
+       Order({{kLast, kSingleSpace}, {kFirst, kCrLf}}),
+       {{"Doe", "Jane"}, {"Roe", "Rick"}}},
+      {"multiple spaces",
+       "Van Dyke  Dick\r\n",
+       Order({{kLast, kMultipleSpaces}, {kFirst, kCrLf}}),
+       {{"Van Dyke", "Dick"}}},
+      {"tab", "Doe\tJane\r\n", Order({{kLast, kTab}, {kFirst, kCrLf}}), {{"Doe", "Jane"}}},
+      {"non alpha numeric",
+       "Doe\x01Jane\x01\r\nRoe\x01Rick\x01\r\n",
+       Order({{kLast, kNonAlphaNumeric}, {kFirst, kNonAlphaNumeric}}),
+       {{"Doe", "Jane"}, {"Roe", "Rick"}}},
+      {"0x1A ends the file", "Doe,Jane\r\n\x1ARoe,Rick\r\n", lastFirst, {{"Doe", "Jane"}}},
+      {"0x1A inside a record keeps its start", "Doe,Ja\x1Ane\r\n", lastFirst, {{"Doe", "Ja"}}},
+      {"empty lines are skipped",
+       "\r\n\r\nDoe,Jane\r\n\r\n\nRoe,Rick",
+       lastFirst,
+       {{"Doe", "Jane"}, {"Roe", "Rick"}}},
+      {"delimiters only add an empty record", ",\r\n", lastFirst, {{"", ""}}},
+      {"300 characters keep 254",
+       std::string(300, 'A') + ",Jane\r\n",
+       lastFirst,
+       {{"A" + std::string(253, 'a'), "Jane"}}},
+      {"discard column",
+       "x,Doe,y,Jane\r\n",
+       Order({{31, kComma}, {kLast, kComma}, {30, kComma}, {kFirst, kCrLf}}),
+       {{"Doe", "Jane"}}},
+      {"empty file", "", lastFirst, {}},
+      {"no field order", "Doe,Jane\r\n", FieldOrder{}, {}},
+      {"order ends at a bad entry",
+       "Doe,Jane\r\nRoe,Rick\r\n",
+       Order({{kLast, kComma}, {99, kComma}, {kFirst, kCrLf}}),
+       {{"Doe", ""}, {"Jane", ""}, {"Roe", ""}, {"Rick", ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rows.rows.clear();
+    Import(c.input, c.order);
+    EXPECT_EQ((Records({kLast - 1, kFirst - 1})), c.expected);
+  }
+}
+
+TEST_F(TextEngineTest, ImportAddsStampedSelectedRowsAndReportsModified) {
+  ImportResult result =
+      Import("\"SMITH\",\"JOHN\"\r\nDoe,Jane\r\n", Order({{kLast, kComma}, {kFirst, kCrLf}}));
+  EXPECT_EQ(result.recordsAdded, 2u);
+  EXPECT_TRUE(result.BookModified());
+  EXPECT_EQ(store.RecordCount(), 2u);
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(rows.rows[0].text, "Smith");  // index column 1 is Last
+  EXPECT_EQ(rows.rows[1].text, "Doe");
+  EXPECT_TRUE(rows.rows[0].selected && rows.rows[1].selected);
+  EXPECT_EQ(store.Head(), rows.rows[1].id);  // the newest heads the chain
+  EXPECT_EQ(store.FieldText(rows.rows[0].id, 27), "12/31/99 - 23:59:58");  // Last Update
+  EXPECT_EQ(store.FieldText(rows.rows[0].id, 5), "");  // fields not named stay empty
+
+  EXPECT_FALSE(Import("", Order({{kLast, kComma}})).BookModified());
+  EXPECT_FALSE(Import("x", FieldOrder{}).BookModified());
+}
+
+TEST_F(TextEngineTest, BookWithoutColumnOneGivesEmptyRowText) {
+  for (books::FieldDef& def : fields.defs) def.indexColumn = 0;
+  Import("Doe,Jane\r\n", Order({{kLast, kComma}, {kFirst, kCrLf}}));
+  ASSERT_EQ(rows.rows.size(), 1u);
+  EXPECT_EQ(rows.rows[0].text, "");
+  EXPECT_EQ(store.FieldText(rows.rows[0].id, kLast - 1), "Doe");
+}
+
+TEST_F(TextEngineTest, ImportIntoNotesAndWithoutRowSink) {
+  TextInput input("Doe,long note text\r\n");
+  engine.PrepareRun();
+  ImportResult result = engine.ImportRecords(input, Order({{kLast, kComma}, {kNotes, kCrLf}}),
+                                             store, fields, nullptr);
+  EXPECT_EQ(result.recordsAdded, 1u);
+  EXPECT_EQ(store.FieldText(store.Head(), 28), "Long Note Text");
+}
+
+TEST_F(TextEngineTest, ImportFileThatCannotBeOpenedImportsNothing) {
+  TempDir dir;
+  ImportResult result =
+      engine.ImportFile(dir.File("none.txt"), Order({{kLast, kCrLf}}), store, fields, &rows);
+  EXPECT_TRUE(result.openError);
+  EXPECT_FALSE(result.BookModified());
+  EXPECT_EQ(store.RecordCount(), 0u);
+
+  WriteAll(dir.File("in.txt"), "Doe\r\nRoe\r\n");
+  engine.PrepareRun();
+  result = engine.ImportFile(dir.File("in.txt"), Order({{kLast, kCrLf}}), store, fields, &rows);
+  EXPECT_FALSE(result.openError);
+  EXPECT_EQ(result.recordsAdded, 2u);
+}
+
+TEST_F(TextEngineTest, ExportWritesChainOrderWithBlankForEmptyFields) {
+  AddRecord({{kLast - 1, "Doe"}, {kFirst - 1, "Jane"}});
+  AddRecord({{kLast - 1, "Roe"}});
+  AddRecord({{kFirst - 1, "O'Neil, Jr"}, {5, "Acme"}});
+  TempDir dir;
+  std::string path = dir.File("out.txt");
+  ExportResult result = engine.ExportFile(path, store, Order({{kLast, kComma}, {kFirst, kCrLf}}));
+  EXPECT_TRUE(result.ok());
+  EXPECT_EQ(result.recordsWritten, 3u);
+  EXPECT_EQ(ReadAll(path), " ,O'Neil, Jr\r\nRoe, \r\nDoe,Jane\r\n");
+
+  struct Case {
+    FieldOrder order;
+    std::string expected;
+  } cases[] = {
+      {Order({{kLast, kSingleSpace}, {31, kMultipleSpaces}, {6, kTab}, {kFirst, kNonAlphaNumeric}}),
+       "    Acme\tO'Neil, Jr\x01"
+       "Roe    \t \x01"
+       "Doe    \tJane\x01"},
+      {FieldOrder{}, ""},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(engine.ExportFile(path, store, c.order).ok());
+    EXPECT_EQ(ReadAll(path), c.expected);
+  }
+}
+
+TEST_F(TextEngineTest, ExportReadsBackWithTheSameOrder) {
+  const FieldOrder order = Order({{kLast, kComma}, {kFirst, kTab}, {kCompany, kCrLf}});
+  Import("Doe,Jane\tAcme Ltd\r\nRoe,Rick\tBig Co\r\n", order);
+  TempDir dir;
+  ASSERT_TRUE(engine.ExportFile(dir.File("out.txt"), store, order).ok());
+  EXPECT_EQ(ReadAll(dir.File("out.txt")), "Roe,Rick\tBig Co\r\nDoe,Jane\tAcme Ltd\r\n");
+}
+
+TEST_F(TextEngineTest, ExportThatCannotBeWrittenReportsAndKeepsOldFile) {
+  AddRecord({{kLast - 1, std::string(200, 'x')}});
+  for (int i = 0; i < 20000; ++i) AddRecord({{kLast - 1, "Doe"}, {kFirst - 1, "Jane"}});
+  const FieldOrder order = Order({{kLast, kComma}, {kFirst, kCrLf}});
+
+  ExportResult result = engine.ExportFile("/proc/corvella-export.txt", store, order);
+  EXPECT_EQ(result.failure, ExportResult::Failure::CannotCreate);
+  EXPECT_FALSE(result.error.empty());
+
+  TempDir dir;
+  std::string path = dir.File("out.txt");
+  WriteAll(path, "previous");
+  if (::geteuid() != 0) {
+    ::chmod(dir.path().c_str(), 0500);
+    EXPECT_EQ(engine.ExportFile(path, store, order).failure, ExportResult::Failure::CannotCreate);
+    ::chmod(dir.path().c_str(), 0700);
+  }
+  {
+    config_test::FileSizeLimit limit(64 * 1024);  // the disk fills part way
+    result = engine.ExportFile(path, store, order);
+  }
+  EXPECT_EQ(result.failure, ExportResult::Failure::WriteFailed);
+  EXPECT_FALSE(result.error.empty());
+  EXPECT_EQ(ReadAll(path), "previous");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+}  // namespace
+}  // namespace config
