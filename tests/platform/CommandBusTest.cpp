@@ -67,6 +67,16 @@ TEST(ManualCommandBus, WorkerPostsAndSendsWhileTheTestThreadPumps) {
   EXPECT_EQ(seen.size(), 50u);
 }
 
+TEST(ManualCommandBus, AThrowingPostedCallDoesNotStopTheBatch) {
+  ManualCommandBus bus;
+  int runs = 0;
+  bus.Post([] { throw std::runtime_error("posted failure"); });
+  bus.Post([&] { ++runs; });
+  EXPECT_THROW(bus.RunPending(), std::runtime_error);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(bus.PendingCount(), 0u);
+}
+
 TEST(ManualCommandBus, RunUntilGivesUpAfterTheTimeout) {
   ManualCommandBus bus;
   EXPECT_FALSE(bus.RunUntil([] { return false; }, 30ms));
