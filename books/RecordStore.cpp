@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -18,14 +17,39 @@ constexpr int kSlotWords = (RecordStore::kSlotsPerBlock + 63) / 64;
 
 }  // namespace
 
+namespace {
+
+// "%02u" by hand: the stamp is written on every add, and snprintf would cost
+// a third of the add.
+void AppendTwoDigits(std::string& out, unsigned value) {
+  char digits[10];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (n < 2) digits[n++] = '0';
+  while (n > 0) out.push_back(digits[--n]);
+}
+
+}  // namespace
+
 std::string RecordDateStamp() {
   const platform::LocalDateTime now = platform::LocalTimeNow();
-  char text[64];
-  std::snprintf(text, sizeof text, "%02u/%02u/%02u - %02u:%02u:%02u",
-                static_cast<unsigned>(now.month), static_cast<unsigned>(now.day),
-                static_cast<unsigned>(now.year - 1900), static_cast<unsigned>(now.hour),
-                static_cast<unsigned>(now.minute), static_cast<unsigned>(now.second));
-  return text;
+  std::string stamp;
+  stamp.reserve(24);
+  AppendTwoDigits(stamp, static_cast<unsigned>(now.month));
+  stamp.push_back('/');
+  AppendTwoDigits(stamp, static_cast<unsigned>(now.day));
+  stamp.push_back('/');
+  AppendTwoDigits(stamp, static_cast<unsigned>(now.year - 1900));
+  stamp.append(" - ");
+  AppendTwoDigits(stamp, static_cast<unsigned>(now.hour));
+  stamp.push_back(':');
+  AppendTwoDigits(stamp, static_cast<unsigned>(now.minute));
+  stamp.push_back(':');
+  AppendTwoDigits(stamp, static_cast<unsigned>(now.second));
+  return stamp;
 }
 
 // One block of 1400 slots. Slots are first used in index order, so the slots

@@ -86,6 +86,7 @@ std::size_t LinkCountOf(const RecordBuffer& buffer) {
 
 std::string_view BufferFieldText(const RecordBuffer& buffer, int k) {
   const char* text = k < kShortFieldCount ? buffer.text[k] : buffer.notes;
+  if (text[0] == 0) return {};  // most fields are empty
   return {text, strnlen(text, FieldLimit(k))};
 }
 
