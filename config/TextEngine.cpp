@@ -66,9 +66,12 @@ ImportResult TextEngine::ImportRecords(TextInput& input, const FieldOrder& order
             total += reader_.ReadField(discarded, input, kImportFieldMaximum, entry);
           } else {
             char* text = buffer->field[entry.BookField()];
-            total += reader_.ReadField(text, input, kImportFieldMaximum, entry);
-            RemoveQuotes(text);
-            CapitaliseWords(text);
+            const int length = reader_.ReadField(text, input, kImportFieldMaximum, entry);
+            total += length;
+            // An empty field reads as length 1 but holds no text.
+            if (text[0] != '\0') {
+              CapitaliseWords(text, RemoveQuotes(text, static_cast<std::size_t>(length)));
+            }
           }
         }
         buffer->totalLength = total;

@@ -89,13 +89,14 @@ int TextFieldReader::ReadField(char* b, TextInput& input, int maximum,
     const unsigned char* run = input.Current();
     std::size_t limit =
         std::min(input.Available(), static_cast<std::size_t>(maximum - 1 - position));
+    char* to = b + position + 1;
     std::size_t n = 0;
-    while (n < limit && runs[run[n]]) ++n;
-    if (n > 0) {
-      std::memcpy(b + position + 1, run, n);
-      position += static_cast<int>(n);
-      input.Skip(n);
+    while (n < limit && runs[run[n]]) {
+      to[n] = static_cast<char>(run[n]);
+      ++n;
     }
+    position += static_cast<int>(n);
+    input.Skip(n);
     ++position;
     state = ReadByte(input, b, position, maximum);
     if (state != ReadState::Ended && IsDelimiter(entry, b, position)) {

@@ -54,15 +54,16 @@ constexpr std::array<unsigned char, 256> MakeLower() {
 }
 constexpr std::array<unsigned char, 256> kLower = MakeLower();
 
-void CapitaliseWords(char* text, std::size_t size) {
-  bool wordStart = true;
-  for (std::size_t i = 0; i < size; ++i) {
-    auto c = kLower[static_cast<unsigned char>(text[i])];
-    if (wordStart && IsAnsiLetter(c)) c = AnsiUpper(c);
-    text[i] = static_cast<char>(c);
-    wordStart = c == ' ';
+// The capital of each lower-case letter; every other byte maps to itself.
+constexpr std::array<unsigned char, 256> MakeWordStart() {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    auto u = static_cast<unsigned char>(c);
+    table[c] = IsAnsiLetter(u) ? AnsiUpper(u) : u;
   }
+  return table;
 }
+constexpr std::array<unsigned char, 256> kWordStart = MakeWordStart();
 
 }  // namespace
 
@@ -91,11 +92,25 @@ void RemoveQuotes(std::string& text) {
 }
 
 void RemoveQuotes(char* text) {
-  if (text[0] != '"') return;
-  std::size_t size = std::strlen(text);
+  RemoveQuotes(text, std::strlen(text));
+}
+
+std::size_t RemoveQuotes(char* text, std::size_t size) {
+  if (size == 0 || text[0] != '"') return size;
   std::memmove(text, text + 1, size);  // moves the terminator too
   --size;
-  if (size > 0 && text[size - 1] == '"') text[size - 1] = '\0';
+  if (size > 0 && text[size - 1] == '"') text[--size] = '\0';
+  return size;
+}
+
+void CapitaliseWords(char* text, std::size_t size) {
+  bool wordStart = true;
+  for (std::size_t i = 0; i < size; ++i) {
+    unsigned char c = kLower[static_cast<unsigned char>(text[i])];
+    if (wordStart) c = kWordStart[c];
+    text[i] = static_cast<char>(c);
+    wordStart = c == ' ';
+  }
 }
 
 void CapitaliseWords(char* text) {

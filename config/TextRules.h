@@ -4,6 +4,7 @@
 // applied to imported texts. Text is Windows-1252 bytes.
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -59,10 +60,13 @@ std::string_view DelimiterText(const FieldOrderEntry& entry);
 // A leading double quote is removed, and with it a closing one at the end.
 void RemoveQuotes(std::string& text);
 void RemoveQuotes(char* text);
+// The same on a terminated text of known length; returns the new length.
+std::size_t RemoveQuotes(char* text, std::size_t size);
 
 // Lower-cases the text, then upper-cases every letter that starts it or
 // follows a blank.
 void CapitaliseWords(char* text);
 void CapitaliseWords(std::string& text);
+void CapitaliseWords(char* text, std::size_t size);
 
 }  // namespace config
