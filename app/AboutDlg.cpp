@@ -1,0 +1,109 @@
+#include "app/AboutDlg.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include "common/ui/DrawUtil.h"
+
+namespace {
+
+using platform::Rect;
+
+constexpr int kBorder = 1;  // the box's thin border around its client area
+
+// The template's dialog units in pixels of the box's font: a horizontal unit
+// is a quarter of the average letter width, a vertical one an eighth of the
+// line height.
+QSize DialogUnitsToPixels(const QFont& font, int widthUnits, int heightUnits) {
+  const QFontMetrics metrics(font);
+  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  const int baseX = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
+  const int baseY = metrics.height();
+  return QSize(widthUnits * baseX / 4, heightUnits * baseY / 8);
+}
+
+std::time_t WallClock() {
+  return std::time(nullptr);
+}
+
+}  // namespace
+
+CAboutDlg::CAboutDlg(QWidget* parent, Clock clock)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_clock(clock ? std::move(clock) : Clock(WallClock)),
+      m_openedAt(m_clock()) {
+  setFixedSize(DialogUnitsToPixels(font(), kWidthUnits, kHeightUnits) +
+               QSize(2 * kBorder, 2 * kBorder));
+}
+
+std::string CAboutDlg::VersionLine() {
+#ifdef CORVELLA_PRODUCT_VERSION
+  if (*CORVELLA_PRODUCT_VERSION) return std::string("Version ") + CORVELLA_PRODUCT_VERSION;
+#endif
+  return {};
+}
+
+std::string CAboutDlg::BuildLine() {
+#ifdef CORVELLA_SPECIAL_BUILD
+  if (*CORVELLA_SPECIAL_BUILD) return std::string("Build ") + CORVELLA_SPECIAL_BUILD;
+#endif
+  return {};
+}
+
+void CAboutDlg::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor(kDrawBlack));
+  painter.translate(kBorder, kBorder);
+  const int clientWidth = width() - 2 * kBorder;
+  const int clientHeight = height() - 2 * kBorder;
+  painter.fillRect(QRect(0, 0, clientWidth, clientHeight), QColor(kDrawLightGrey));
+  const Rect c{0, 0, clientWidth - 1, clientHeight - 1};
+  painter.setPen(QColor(kDrawBlack));
+  painter.setBackground(QColor(kDrawLightGrey));
+  painter.setBackgroundMode(Qt::OpaqueMode);
+
+  const QPixmap logo(QStringLiteral(":/corvella/bitmaps/Logo.png"));
+  if (!logo.isNull()) painter.drawPixmap((clientWidth >> 1) - (logo.width() >> 1), 12, logo);
+
+  QFont textFont(QStringLiteral("Arial"));
+  textFont.setPixelSize(kTextPixelHeight);
+  textFont.setWeight(QFont::Thin);
+  textFont.setStyleStrategy(QFont::PreferQuality);
+  painter.setFont(textFont);
+  const int h = QFontMetrics(textFont).height();
+  Rect line{20, c.bottom - 2 * h, c.right - 20, c.bottom - h};
+  DrawEtchedTextDC(painter, HintLine(), line, kTextLeft);
+  line.Offset(0, -h);
+  const std::string build = BuildLine();
+  if (!build.empty())
+    DrawEtchedTextDC(painter, build, line, kTextRight | kTextVCenter | kTextSingleLine);
+  line.Offset(0, -h);
+  const std::string version = VersionLine();
+  if (!version.empty()) DrawEtchedTextDC(painter, version, line, kTextRight);
+
+  for (const int y : {(c.bottom >> 2) + 24, (2 * c.bottom) / 3 + 4})
+    Draw3dLine(painter, QPoint(60, y), QPoint(c.right - 60, y), kDrawHorizontal);
+  Draw3dDoubleFrame(painter, c, kDrawSoft);
+}
+
+void CAboutDlg::mousePressEvent(QMouseEvent* event) {
+  // Clock seconds, not elapsed time: the box opened at hh:mm:59 may close at
+  // the next whole second.
+  if (event->button() == Qt::LeftButton && m_clock() - m_openedAt > 0) {
+    accept();
+    return;
+  }
+  QDialog::mousePressEvent(event);
+}
+
+void CAboutDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
