@@ -37,6 +37,7 @@ bool CMaskedText::SetMask(std::string_view maskText) {
   BuildDisplayText(m_strMask, m_strText);
   Redisplay();
   m_bModified = false;
+  SetCaret(0);
   MoveCaret(-1, +1, 0);
   return true;
 }
@@ -201,10 +202,17 @@ bool CMaskedText::InsertChar(int pos, char c, bool redisplay) {
   int filled = last;
   while (filled >= 0 && !IsFilled(filled)) filled = PrevEditPos(filled);
   if (filled == last) return false;  // the last editable position is taken
+  // Shifting must not carry a character into a position that refuses it (a
+  // letter into a digit position); then there is no room either.
+  std::string shifted = m_strText;
   for (int i = filled; i >= pos; i = PrevEditPos(i)) {
-    m_strText[static_cast<std::size_t>(NextEditPos(i))] = m_strText[static_cast<std::size_t>(i)];
+    const int to = NextEditPos(i);
+    char moving = m_strText[static_cast<std::size_t>(i)];
+    if (moving != kPrompt && !IsValidChar(to, moving)) return false;
+    shifted[static_cast<std::size_t>(to)] = moving;
   }
-  m_strText[static_cast<std::size_t>(pos)] = c;
+  shifted[static_cast<std::size_t>(pos)] = c;
+  m_strText = std::move(shifted);
   if (redisplay) {
     Redisplay();
     const int next = NextEditPos(pos);
@@ -229,12 +237,25 @@ void CMaskedText::DeleteRange(int end, int start, bool save) {
   }
   if (e >= 0 && e < s) return;
   if (save) m_strUndo = m_strText;
+  const int first = s;
+  std::string closed = m_strText;
   while (e >= 0 && s >= 0) {
-    m_strText[static_cast<std::size_t>(s)] = m_strText[static_cast<std::size_t>(e)];
+    char moving = m_strText[static_cast<std::size_t>(e)];
+    if (moving != kPrompt && !IsValidChar(s, moving)) {
+      // The gap cannot close without carrying a character into a position
+      // that refuses it (a letter into a digit position): empty the range in
+      // place instead, so nothing outside it changes.
+      for (int i = first; i >= 0 && i < end; i = NextEditPos(i)) {
+        m_strText[static_cast<std::size_t>(i)] = kPrompt;
+      }
+      return;
+    }
+    closed[static_cast<std::size_t>(s)] = moving;
     e = NextEditPos(e);
     s = NextEditPos(s);
   }
-  for (; s >= 0 && s < n; s = NextEditPos(s)) m_strText[static_cast<std::size_t>(s)] = kPrompt;
+  for (; s >= 0 && s < n; s = NextEditPos(s)) closed[static_cast<std::size_t>(s)] = kPrompt;
+  m_strText = std::move(closed);
 }
 
 bool CMaskedText::SetText(std::string_view text, int start, bool insert, bool strict) {

@@ -182,6 +182,12 @@ const MaskCase kMaskCases[] = {
      nullptr},
     {"delete over a selection of everything", 1, false, nullptr, "load:(555) 123-4567|sel:0-14|del",
      "(   )    -    ", 1, 0, nullptr},
+    {"backspace carries no letter into a digit position", 1, false, nullptr,
+     "load:(   ) abc-defg|sel:6-6|bs", "(   ) abc-defg", 3, 0, nullptr},
+    {"delete empties in place where the gap cannot close", 1, false, nullptr,
+     "load:(12 ) abc-defg|sel:1-1|del", "( 2 ) abc-defg", 1, 0, nullptr},
+    {"a gap of the same kind still closes", 1, false, nullptr, "load:(555) abc-defg|sel:7-7|bs",
+     "(555) bcd-efg ", 6, 0, nullptr},
     {"clear is the delete key", 5, false, nullptr, "load:12345|sel:0-0|clear", "2345 ", 0, 0,
      nullptr},
 
@@ -391,6 +397,15 @@ TEST(MaskedText, InsertCharNeverWritesPastTheDisplay) {
   EXPECT_TRUE(m.InsertChar(7, '1', true));
   EXPECT_EQ(m.DisplayText(), "  /  / 1");
   EXPECT_FALSE(m.InsertChar(0, '2', true));  // last position taken
+
+  // Shifting would carry the letter into the digit position.
+  m.SetMask("N9");
+  m.LoadValue("a");
+  EXPECT_FALSE(m.InsertChar(0, 'b', true));
+  EXPECT_EQ(m.DisplayText(), "a ");
+  m.LoadValue("1");
+  EXPECT_TRUE(m.InsertChar(0, 'b', true));
+  EXPECT_EQ(m.DisplayText(), "b1");
 }
 
 TEST(MaskedText, SetTextFollowsThePlacingRules) {
