@@ -1,0 +1,189 @@
+#include "books/IndexRows.h"
+
+#include <algorithm>
+#include <mutex>
+#include <shared_mutex>
+
+#include "books/IndexCompare.h"
+
+namespace books {
+namespace {
+
+bool TextBelow(const std::string& a, const std::string& b) {
+  return a < b;
+}
+
+}  // namespace
+
+std::string IndexCellText(const RecordStore& store, RecordId id, int n) {
+  std::string_view text = store.FieldText(id, n);
+  text = text.substr(0, std::min(text.size(), kMaxCellText));
+  text = text.substr(0, std::min(text.size(), text.find('\0')));
+  std::string cell(text);
+  for (char& c : cell) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
+  return cell;
+}
+
+std::size_t IndexRows::Insert(IndexRow row) {
+  auto at = std::lower_bound(rows_.begin(), rows_.end(), row.text,
+                             [](const Row& r, const std::string& text) { return r.text < text; });
+  at = rows_.insert(at, Row{std::move(row.text), row.id, false});
+  return static_cast<std::size_t>(at - rows_.begin());
+}
+
+void IndexRows::InsertMany(std::vector<IndexRow> rows) {
+  if (rows.empty()) return;
+  // One by one, each row goes before the rows of equal text, the last
+  // inserted first: so the batch is taken in reverse, stably sorted, and put
+  // in front of the equal rows already there.
+  std::vector<Row> added;
+  added.reserve(rows.size());
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+    added.push_back(Row{std::move(it->text), it->id, false});
+  std::stable_sort(added.begin(), added.end(),
+                   [](const Row& a, const Row& b) { return TextBelow(a.text, b.text); });
+  std::vector<Row> merged;
+  merged.reserve(rows_.size() + added.size());
+  std::merge(std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+             std::make_move_iterator(rows_.begin()), std::make_move_iterator(rows_.end()),
+             std::back_inserter(merged),
+             [](const Row& a, const Row& b) { return TextBelow(a.text, b.text); });
+  rows_ = std::move(merged);
+}
+
+void IndexRows::RemoveAt(std::size_t i) {
+  if (rows_[i].selected) --selectedCount_;
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+std::vector<RecordId> IndexRows::RemoveSelected() {
+  std::vector<RecordId> removed;
+  removed.reserve(selectedCount_);
+  for (const Row& row : rows_) {
+    if (row.selected) removed.push_back(row.id);
+  }
+  std::erase_if(rows_, [](const Row& row) { return row.selected; });
+  selectedCount_ = 0;
+  return removed;
+}
+
+void IndexRows::Clear() {
+  rows_.clear();
+  selectedCount_ = 0;
+}
+
+std::ptrdiff_t IndexRows::FindById(RecordId id) const {
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].id == id) return static_cast<std::ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+void IndexRows::Select(std::size_t i, bool selected) {
+  if (rows_[i].selected == selected) return;
+  rows_[i].selected = selected;
+  if (selected)
+    ++selectedCount_;
+  else
+    --selectedCount_;
+}
+
+void IndexRows::SelectOnly(std::size_t i) {
+  ClearSelection();
+  Select(i, true);
+}
+
+void IndexRows::ClearSelection() {
+  if (selectedCount_ == 0) return;
+  for (Row& row : rows_) row.selected = false;
+  selectedCount_ = 0;
+}
+
+std::ptrdiff_t IndexRows::FirstSelected() const {
+  if (selectedCount_ == 0) return -1;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    if (rows_[i].selected) return static_cast<std::ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+std::vector<RecordId> IndexRows::SelectedIds(std::size_t count) const {
+  std::vector<RecordId> ids;
+  ids.reserve(std::min(count, selectedCount_));
+  for (std::size_t i = 0; i < rows_.size() && ids.size() < count; ++i) {
+    if (rows_[i].selected) ids.push_back(rows_[i].id);
+  }
+  return ids;
+}
+
+RecordId IndexRows::GetNextRecord(int* cursor, unsigned flags) const {
+  const bool selectedOnly = (flags & kNextSelected) != 0;
+  std::size_t i = *cursor < 0 ? 0 : static_cast<std::size_t>(*cursor) + 1;
+  for (; i < rows_.size(); ++i) {
+    if (!selectedOnly || rows_[i].selected) {
+      *cursor = static_cast<int>(i);
+      return rows_[i].id;
+    }
+  }
+  *cursor = -1;
+  return -1;
+}
+
+void IndexRows::SortByField(const RecordStore& store, int n, bool dateOrder) {
+  const std::size_t count = rows_.size();
+  std::vector<std::uint32_t> order(count);
+  std::shared_lock lock(store.Mutex());
+  // The comparison's keys are taken once per row, so that the sort itself
+  // neither looks records up nor parses dates again.
+  if (dateOrder) {
+    struct Key {
+      DateTimeParts parts;
+      std::uint32_t length;  // 0 = empty
+    };
+    std::vector<Key> keys(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string_view text = store.FieldText(rows_[i].id, n);
+      keys[i] = Key{text.empty() ? DateTimeParts{} : ParseDateTimeText(text),
+                    static_cast<std::uint32_t>(text.size())};
+      order[i] = static_cast<std::uint32_t>(i);
+    }
+    std::sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
+      const Key& ka = keys[a];
+      const Key& kb = keys[b];
+      if ((ka.length == 0) != (kb.length == 0)) return kb.length == 0;
+      if (ka.length != 0) {
+        if (ka.parts != kb.parts) return ka.parts > kb.parts;
+        if (ka.length != kb.length) return ka.length > kb.length;
+      }
+      return a < b;
+    });
+  } else {
+    std::vector<std::string_view> keys(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      keys[i] = store.FieldText(rows_[i].id, n);
+      order[i] = static_cast<std::uint32_t>(i);
+    }
+    std::sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
+      const int s = CompareIndexTexts(keys[a], keys[b], false);
+      return s != 0 ? s < 0 : a < b;
+    });
+  }
+  lock.unlock();
+  std::vector<Row> sorted;
+  sorted.reserve(count);
+  for (std::uint32_t i : order) sorted.push_back(std::move(rows_[i]));
+  rows_ = std::move(sorted);
+}
+
+std::uint32_t SelectedImagesSize(const RecordStore& store, const std::vector<RecordId>& ids) {
+  std::uint32_t total = 0;
+  for (RecordId id : ids) {
+    if (const std::uint8_t* image = store.RecordData(id))
+      total += static_cast<std::uint32_t>(kRecordHeaderSize + ImageDataLength(image));
+  }
+  return total;
+}
+
+}  // namespace books

@@ -1,0 +1,88 @@
+#pragma once
+// The rows of a book's index: one per record, holding the record id and the
+// text of the first index column, kept in ascending byte order of that text
+// as rows are inserted (a column sort then reorders them until the next
+// insertion places its row by the text again). Every other cell is read from
+// the store when it is shown (IndexCellText). Also the rows' selection and the
+// row cursor that label printing walks. User-interface thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "books/BookWindow.h"
+#include "books/RecordStore.h"
+
+namespace books {
+
+// The cell texts the index shows: at most this many characters.
+inline constexpr std::size_t kMaxCellText = 259;
+
+// Flags of GetNextRecord.
+inline constexpr unsigned kNextSelected = 0x8000;  // the next selected row
+inline constexpr unsigned kNextBelow = 4;          // the next row
+
+// The text of one cell: field n of the record, as a terminated text of at most
+// 259 characters (for field 29 the raw links area, which ends at its first
+// zero byte); control characters become blanks so that raw bytes cannot upset
+// the list. Empty when the record is not there. The caller holds the store's
+// lock (shared is enough).
+std::string IndexCellText(const RecordStore& store, RecordId id, int n);
+
+class IndexRows {
+ public:
+  struct Row {
+    std::string text;
+    RecordId id = 0;
+    bool selected = false;
+  };
+
+  std::size_t size() const { return rows_.size(); }
+  bool empty() const { return rows_.empty(); }
+  const Row& operator[](std::size_t i) const { return rows_[i]; }
+  RecordId Id(std::size_t i) const { return rows_[i].id; }
+
+  // Inserts one row before the first row whose text is not below its own;
+  // returns its position.
+  std::size_t Insert(IndexRow row);
+  // Inserts many rows at once, with the result of inserting them one by one.
+  void InsertMany(std::vector<IndexRow> rows);
+  void RemoveAt(std::size_t i);
+  // Removes the selected rows; returns their ids in row order.
+  std::vector<RecordId> RemoveSelected();
+  void Clear();
+
+  // The row of a record id, or -1.
+  std::ptrdiff_t FindById(RecordId id) const;
+
+  void Select(std::size_t i, bool selected);
+  void SelectOnly(std::size_t i);
+  void ClearSelection();
+  bool IsSelected(std::size_t i) const { return rows_[i].selected; }
+  std::size_t SelectedCount() const { return selectedCount_; }
+  // The first selected row, or -1.
+  std::ptrdiff_t FirstSelected() const;
+  // The record ids of the first count selected rows, in row order.
+  std::vector<RecordId> SelectedIds(std::size_t count = SIZE_MAX) const;
+
+  // The record id of the next row after *cursor (-1: from the top): with
+  // kNextSelected the next selected row, else the next row. The cursor moves
+  // to that row; -1 (and a cursor of -1) when there is none.
+  RecordId GetNextRecord(int* cursor, unsigned flags) const;
+
+  // Sorts by field n of the records (CompareIndexRows); rows that compare
+  // equal keep their order. Holds the store's shared lock while it sorts.
+  void SortByField(const RecordStore& store, int n, bool dateOrder);
+
+ private:
+  std::vector<Row> rows_;
+  std::size_t selectedCount_ = 0;
+};
+
+// The sum of 38 + data length of the records' images (records that are not
+// there count nothing). The caller holds the store's lock.
+std::uint32_t SelectedImagesSize(const RecordStore& store, const std::vector<RecordId>& ids);
+
+}  // namespace books
