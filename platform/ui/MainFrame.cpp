@@ -1,0 +1,153 @@
+#include "platform/ui/MainFrame.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WindowHandles.h"
+
+namespace platform::ui {
+
+namespace {
+// How often the update pass runs while nothing else triggers it.
+constexpr int kUpdateIntervalMs = 250;
+}  // namespace
+
+MainFrame::MainFrame(QWidget* parent)
+    : QMainWindow(parent),
+      mdiArea_(new QMdiArea(this)),
+      router_(this),
+      updateTimer_(new QTimer(this)) {
+  setCentralWidget(mdiArea_);
+  mdiArea_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, &MainFrame::OnSubWindowActivated);
+  router_.SetChain([this] {
+    std::vector<const CommandMap*> chain;
+    if (ChildFrame* child = ActiveChild()) {
+      if (View* view = child->ActiveView()) chain.push_back(&view->Commands());
+      if (Document* document = child->ActiveDocument()) chain.push_back(&document->Commands());
+      chain.push_back(&child->Commands());
+    }
+    chain.push_back(&commands_);
+    chain.insert(chain.end(), targets_.begin(), targets_.end());
+    return chain;
+  });
+  connect(updateTimer_, &QTimer::timeout, &router_, &CommandRouter::UpdateAll);
+  updateTimer_->start(kUpdateIntervalMs);
+  SetMainWindow(this);
+}
+
+MainFrame::~MainFrame() {
+  // The area reports activations while its windows are torn down.
+  disconnect(mdiArea_, nullptr, this, nullptr);
+  if (MainWindow() == this) SetMainWindow(nullptr);
+}
+
+void MainFrame::AddCommandTarget(const CommandMap* map) {
+  targets_.push_back(map);
+}
+
+ChildFrame* MainFrame::ActiveChild() const {
+  if (activeChild_ && !activeChild_->IsClosing() && activeChild_->mdiArea() == mdiArea_)
+    return activeChild_.data();
+  // The last activated frame is gone: the most recent of the others.
+  const QList<QMdiSubWindow*> history = mdiArea_->subWindowList(QMdiArea::ActivationHistoryOrder);
+  for (auto it = history.rbegin(); it != history.rend(); ++it) {
+    auto* frame = qobject_cast<ChildFrame*>(*it);
+    if (frame != nullptr && !frame->IsClosing() && frame->isVisibleTo(mdiArea_)) return frame;
+  }
+  return nullptr;
+}
+
+Document* MainFrame::ActiveDocument() const {
+  ChildFrame* child = ActiveChild();
+  return child != nullptr ? child->ActiveDocument() : nullptr;
+}
+
+View* MainFrame::ActiveView() const {
+  ChildFrame* child = ActiveChild();
+  return child != nullptr ? child->ActiveView() : nullptr;
+}
+
+void MainFrame::AddChild(ChildFrame* frame) {
+  mdiArea_->addSubWindow(frame);
+}
+
+void MainFrame::ActivateChild(ChildFrame* frame) {
+  frame->show();
+  mdiArea_->setActiveSubWindow(frame);
+  // Without window activation (another top-level window has the focus) the
+  // area does not report the change; record it here.
+  OnSubWindowActivated(frame);
+}
+
+void MainFrame::ChildClosing(ChildFrame* frame) {
+  if (activeChild_ != frame) return;
+  activeChild_.clear();
+  if (View* view = frame->ActiveView()) view->OnActivateView(false);
+  if (ChildFrame* next = ActiveChild()) {
+    ActivateChild(next);
+    return;
+  }
+  UpdateTitle();
+  router_.UpdateAll();
+  emit activeChildChanged(nullptr);
+}
+
+void MainFrame::AdoptToolWindow(QWidget* window) {
+  window->setParent(this, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  window->hide();
+}
+
+void MainFrame::SetBaseTitle(const QString& title) {
+  baseTitle_ = title;
+  UpdateTitle();
+}
+
+void MainFrame::UpdateTitle() {
+  Document* document = ActiveDocument();
+  setWindowTitle(document != nullptr ? baseTitle_ + QStringLiteral(" - ") + document->Title()
+                                     : baseTitle_);
+}
+
+void MainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
+  auto* frame = qobject_cast<ChildFrame*>(window);
+  if (frame == nullptr || frame->IsClosing()) {
+    // Focus went to a tool window or the frame deactivated: keep the last
+    // child unless it is going away.
+    if (activeChild_ && activeChild_->IsClosing()) activeChild_.clear();
+    UpdateTitle();
+    return;
+  }
+  if (frame == activeChild_) return;
+  ChildFrame* previous = activeChild_.data();
+  activeChild_ = frame;
+  if (previous != nullptr) {
+    if (View* view = previous->ActiveView()) view->OnActivateView(false);
+  }
+  if (View* view = frame->ActiveView()) view->OnActivateView(true);
+  UpdateTitle();
+  router_.UpdateAll();
+  emit activeChildChanged(frame);
+}
+
+bool MainFrame::QueryClose() {
+  return docManager_ == nullptr || docManager_->SaveAllModified();
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+  if (!QueryClose()) {
+    event->ignore();
+    return;
+  }
+  if (docManager_ != nullptr) docManager_->CloseAllDocuments();
+  OnClosing();
+  QMainWindow::closeEvent(event);
+}
+
+}  // namespace platform::ui

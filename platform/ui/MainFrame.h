@@ -1,0 +1,82 @@
+#pragma once
+// The application's main window: an MDI area of child frames, the command
+// router, and the floating tool windows it owns.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+#include "platform/ui/CommandMap.h"
+#include "platform/ui/CommandRouter.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+class QTimer;
+
+namespace platform::ui {
+
+class ChildFrame;
+class DocManager;
+class Document;
+class View;
+
+class MainFrame : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainFrame(QWidget* parent = nullptr);
+  ~MainFrame() override;
+
+  QMdiArea* MdiArea() const { return mdiArea_; }
+  CommandRouter& Router() { return router_; }
+  CommandMap& Commands() { return commands_; }
+  // A further command map after the frame's own (the application, the
+  // document manager).
+  void AddCommandTarget(const CommandMap* map);
+
+  void SetDocManager(DocManager* manager) { docManager_ = manager; }
+  DocManager* Documents() const { return docManager_; }
+
+  // The active child frame: the last activated one, also while a floating
+  // tool window or a dialog has the focus.
+  ChildFrame* ActiveChild() const;
+  Document* ActiveDocument() const;
+  View* ActiveView() const;
+
+  void AddChild(ChildFrame* frame);
+  void ActivateChild(ChildFrame* frame);
+  // A child frame is closing: the most recent other frame becomes active.
+  void ChildClosing(ChildFrame* frame);
+
+  // Makes the widget a floating tool window owned by this frame (hidden).
+  void AdoptToolWindow(QWidget* window);
+
+  // The title shown: the base title, " - " and the active document's title.
+  void SetBaseTitle(const QString& title);
+  const QString& BaseTitle() const { return baseTitle_; }
+  void UpdateTitle();
+
+ signals:
+  void activeChildChanged(platform::ui::ChildFrame* frame);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  // Closing: whether the frame may close (the base asks to save each modified
+  // document); then the documents are closed and OnClosing runs.
+  virtual bool QueryClose();
+  virtual void OnClosing() {}
+
+ private:
+  void OnSubWindowActivated(QMdiSubWindow* window);
+
+  QMdiArea* mdiArea_;
+  CommandRouter router_;
+  CommandMap commands_;
+  std::vector<const CommandMap*> targets_;
+  DocManager* docManager_ = nullptr;
+  QPointer<ChildFrame> activeChild_;
+  QString baseTitle_;
+  QTimer* updateTimer_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,28 @@
+#pragma once
+// Message boxes shown with QMessageBox. Boxes asked for on a worker thread are
+// shown on the user-interface thread while the worker waits for the answer.
+
+#include "platform/MessageBox.h"
+
+#include <QString>
+
+class QMessageBox;
+
+namespace platform::ui {
+
+// The caption of a box shown without one.
+inline constexpr const char* kDefaultMessageCaption = "Error";
+
+class QtMessageBoxService : public MessageBoxService {
+ public:
+  int Show(const MessageBoxRequest& request) override;
+};
+
+// Builds the box for a request (owner, caption, icon, buttons, default
+// button); exposed so that tests can look at what would be shown.
+QMessageBox* CreateMessageBox(const MessageBoxRequest& request);
+// The IDOK/IDYES/... value of the button the user pressed in a box built by
+// CreateMessageBox.
+int MessageResultOf(const QMessageBox& box);
+
+}  // namespace platform::ui
