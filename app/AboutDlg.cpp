@@ -8,23 +8,13 @@
 #include <QPixmap>
 
 #include "common/ui/DrawUtil.h"
+#include "platform/ui/DialogUnits.h"
 
 namespace {
 
 using platform::Rect;
 
 constexpr int kBorder = 1;  // the box's thin border around its client area
-
-// The template's dialog units in pixels of the box's font: a horizontal unit
-// is a quarter of the average letter width, a vertical one an eighth of the
-// line height.
-QSize DialogUnitsToPixels(const QFont& font, int widthUnits, int heightUnits) {
-  const QFontMetrics metrics(font);
-  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-  const int baseX = (metrics.horizontalAdvance(letters) / 26 + 1) / 2;
-  const int baseY = metrics.height();
-  return QSize(widthUnits * baseX / 4, heightUnits * baseY / 8);
-}
 
 std::time_t WallClock() {
   return std::time(nullptr);
@@ -36,8 +26,9 @@ CAboutDlg::CAboutDlg(QWidget* parent, Clock clock)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_clock(clock ? std::move(clock) : Clock(WallClock)),
       m_openedAt(m_clock()) {
-  setFixedSize(DialogUnitsToPixels(font(), kWidthUnits, kHeightUnits) +
-               QSize(2 * kBorder, 2 * kBorder));
+  const platform::ui::DialogUnits units(font());
+  setFixedSize(units.ToPixelsX(kWidthUnits) + 2 * kBorder,
+               units.ToPixelsY(kHeightUnits) + 2 * kBorder);
 }
 
 std::string CAboutDlg::VersionLine() {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "common/ui/DrawUtil.h"
-#include "platform/AnsiText.h"
+#include "platform/ui/WidgetText.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ int CBookStatusBar::GetPaneWidth(int pane) const {
 }
 
 int CBookStatusBar::TextWidth(const std::string& text) const {
-  return QFontMetrics(font()).horizontalAdvance(QString::fromStdString(platform::AnsiToUtf8(text)));
+  return QFontMetrics(font()).horizontalAdvance(platform::ui::FromAnsi(text));
 }
 
 std::vector<Rect> CBookStatusBar::Layout() const {
@@ -159,7 +159,7 @@ void CBookStatusBar::paintEvent(QPaintEvent*) {
     std::string text = m_panes[i].text;
     if (i == kMessagePane) {
       // Menu prompts and other temporary messages cover the pane's own text.
-      if (!currentMessage().isEmpty()) text = platform::Utf8ToAnsi(currentMessage().toStdString());
+      if (!currentMessage().isEmpty()) text = platform::ui::ToAnsi(currentMessage());
       box.left += 2;
     } else {
       painter.fillRect(QRect(box.left, box.top, box.Width(), 1), QColor(kDrawDarkGrey));

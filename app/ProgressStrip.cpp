@@ -7,7 +7,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <limits>
 
 #include "common/ui/DrawUtil.h"
 

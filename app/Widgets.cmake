@@ -24,6 +24,10 @@ corvella_qt_library(corvella_app_widgets
   ${CMAKE_CURRENT_LIST_DIR}/ProgressStrip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgressStrip.h
 )
-target_link_libraries(corvella_app_widgets PUBLIC corvella_common_ui corvella_platform)
+target_link_libraries(corvella_app_widgets PUBLIC corvella_common_ui corvella_platform_ui corvella_platform)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/AboutDlg.cpp PROPERTIES COMPILE_DEFINITIONS
   "CORVELLA_PRODUCT_VERSION=\"${PROJECT_VERSION}\";CORVELLA_SPECIAL_BUILD=\"${corvella_special_build}\"")
+qt_add_resources(corvella_app_widgets corvella_app_bitmaps
+  PREFIX "/corvella/bitmaps"
+  BASE ${PROJECT_SOURCE_DIR}/resources/bitmaps
+  FILES ${PROJECT_SOURCE_DIR}/resources/bitmaps/Logo.png)

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "platform/AnsiText.h"
+#include "platform/ui/WidgetText.h"
 
 namespace {
 
@@ -95,8 +95,7 @@ int QtAlignment(unsigned format) {
 }  // namespace
 
 void DrawTextInRect(QPainter& painter, const std::string& text, const Rect& rect, unsigned format) {
-  const QString shown = QString::fromStdString(platform::AnsiToUtf8(text));
-  painter.drawText(ToQRect(rect), QtAlignment(format), shown);
+  painter.drawText(ToQRect(rect), QtAlignment(format), platform::ui::FromAnsi(text));
 }
 
 void Draw3dFrameDC(QPainter& painter, const Rect& rect, unsigned flags) {
@@ -153,13 +152,6 @@ void DrawEtchedText(QPainter& painter, const std::string& text, Rect rect, unsig
   DrawEtchedTextDC(painter, text, rect, format);
 }
 
-Rect PlaceRectAtPoint(const Rect& window, int x, int y, const Rect& desktop) {
-  Rect placed{x, y, x + window.Width(), y + window.Height()};
-  if (placed.right > desktop.right) placed.Offset(x - placed.Width() - 10 - placed.left, 0);
-  if (placed.bottom > desktop.bottom) placed.Offset(0, y - placed.Height() - 10 - placed.top);
-  return placed;
-}
-
 void PlaceWindowAtCursor(QWidget* window) {
   if (!window) return;
   const QPoint pointer = QCursor::pos();
@@ -184,25 +176,4 @@ void RectClientToScreen(const QWidget* window, Rect& rect) {
   const QPoint topLeft = window->mapToGlobal(QPoint(rect.left, rect.top));
   const QPoint bottomRight = window->mapToGlobal(QPoint(rect.right, rect.bottom));
   rect = Rect{topLeft.x(), topLeft.y(), bottomRight.x(), bottomRight.y()};
-}
-
-void SnapRectToRows(Rect& rect, int step, int step2, int origin, int gap) {
-  if (step < 1 || step2 < 1) return;
-  // C++ remainders take the sign of the dividend, as the rule wants.
-  const int d = (rect.top - origin) % step;
-  rect.Offset(0, 2 * d > step ? step - d : -d);
-  const int e = (rect.bottom - origin) % step2;
-  rect.bottom = 2 * e > step2 ? rect.bottom - e + step2 - gap : rect.bottom - e + gap;
-  if (rect.bottom < rect.top + step2) rect.bottom = rect.top + step2 - gap;
-}
-
-void SnapRectToColumns(Rect& rect, int step) {
-  if (step < 1) return;
-  const int d = rect.left % step;
-  rect.Offset(2 * d > step ? step - d : -d, 0);
-  rect.right = rect.right - rect.right % step + step;
-}
-
-bool RectInRect(const Rect& outer, const Rect& inner) {
-  return outer.Contains(inner.left, inner.top) && outer.Contains(inner.right, inner.bottom);
 }

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "common/RectGeometry.h"  // the rectangle rules, re-exported
 #include "platform/Rect.h"
 
 class QPainter;
@@ -67,22 +68,6 @@ void DrawEtchedText(QPainter& painter, const std::string& text, platform::Rect r
 // left or up (10 pixels off the pointer) where it would pass the desktop's
 // right or bottom edge.
 void PlaceWindowAtCursor(QWidget* window);
-// The placement rule on its own: where a window of that frame rectangle goes
-// for the pointer at (x, y) on that desktop.
-platform::Rect PlaceRectAtPoint(const platform::Rect& window, int x, int y,
-                                const platform::Rect& desktop);
-
 // Convert both corners between the window's client and screen coordinates.
 void RectScreenToClient(const QWidget* window, platform::Rect& rect);
 void RectClientToScreen(const QWidget* window, platform::Rect& rect);
-
-// Moves the rectangle so its top lies on a row line origin + k * step (ties
-// go up) and puts its bottom gap pixels off a line of step2, keeping at least
-// step2 - gap of height. Steps below 1 leave the rectangle as it is.
-void SnapRectToRows(platform::Rect& rect, int step, int step2, int origin, int gap);
-// Moves the rectangle so its left lies on a column line (ties go left) and
-// its right edge on the next line to the right. A step below 1 leaves it.
-void SnapRectToColumns(platform::Rect& rect, int step);
-// True when both corners of inner pass the point-in-rectangle test of outer
-// (left and top inside, right and bottom outside).
-bool RectInRect(const platform::Rect& outer, const platform::Rect& inner);

@@ -127,3 +127,17 @@ TEST(AboutDlg, VersionAndBuildLinesEndTwentyPixelsFromTheFrame) {
   EXPECT_GE(buildInk, right - 20 - 3);
   EXPECT_LT(hintInk, right - 60) << "the hint line is left-aligned";
 }
+
+TEST(AboutDlg, LogoCentredTwelvePixelsDown) {
+  const QImage logo(QStringLiteral(":/corvella/bitmaps/Logo.png"));
+  ASSERT_FALSE(logo.isNull());
+  CAboutDlg box(nullptr, [] { return kOpenedAt; });
+  const QImage image = box.grab().toImage();
+  const int clientWidth = box.width() - 2;
+  const int left = (clientWidth >> 1) - (logo.width() >> 1);
+  for (const QPoint p : {QPoint(0, 0), QPoint(logo.width() / 2, logo.height() / 2),
+                         QPoint(logo.width() - 1, logo.height() - 1), QPoint(20, 30)}) {
+    EXPECT_EQ(image.pixel(left + p.x() + 1, 12 + p.y() + 1), logo.pixel(p.x(), p.y()))
+        << p.x() << "," << p.y();
+  }
+}
