@@ -1,0 +1,89 @@
+#include "config/ui/FileNamePage.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <fstream>
+
+#include "common/Settings.h"
+#include "config/ui/SheetFiles.h"
+#include "platform/Paths.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/WidgetText.h"
+#include "resources/StringTable.h"
+
+namespace config::ui {
+
+CFileNamePage::CFileNamePage(unsigned settingsKey, QString okCaption, bool chooseNewFile,
+                             QWidget* parent)
+    : QWidget(parent),
+      settingsKey_(settingsKey),
+      okCaption_(std::move(okCaption)),
+      chooseNewFile_(chooseNewFile),
+      fileNameEdit_(new QLineEdit(this)),
+      browseButton_(new QPushButton(QStringLiteral("Browse"), this)),
+      preview_(new QPlainTextEdit(this)) {
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("File"), this), 0, 0);
+  layout->addWidget(fileNameEdit_, 0, 1);
+  layout->addWidget(browseButton_, 0, 2);
+  layout->addWidget(preview_, 1, 0, 1, 3);
+  fileNameEdit_->setMaxLength(static_cast<int>(kMaxPathLength));
+  browseButton_->setDefault(true);
+  preview_->setReadOnly(true);
+  preview_->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+  std::string last =
+      CSettings().GetText(StringId::kSettingsSection, settingsKey_, {}, kMaxPathLength);
+  if (!last.empty()) {
+    fileName_ = last;
+    const QSignalBlocker blocker(fileNameEdit_);
+    fileNameEdit_->setText(platform::ui::FromAnsi(fileName_));
+    LoadPreview();
+  }
+  connect(browseButton_, &QPushButton::clicked, this, &CFileNamePage::OnBrowse);
+  connect(fileNameEdit_, &QLineEdit::textChanged, this, &CFileNamePage::OnNameChange);
+}
+
+void CFileNamePage::OnBrowse() {
+  platform::ui::FileDialogRequest request;
+  request.nameFilters =
+      platform::ui::NameFiltersFromFilterText("Text (*.txt)|*.txt|All (*.*)|*.*|");
+  request.directory = platform::ui::FromAnsi(platform::CurrentDirectory());
+  QWidget* owner = DialogOwner(this);
+  const QString chosen = chooseNewFile_ ? platform::ui::GetSaveFileName(owner, request)
+                                        : platform::ui::GetOpenFileName(owner, request);
+  if (chosen.isEmpty()) return;
+  const std::string path = platform::ui::ToAnsi(chosen);
+  MoveCurrentDirectoryTo(path);
+  CSettings().PutString(StringId::kSettingsSection, settingsKey_, path);
+  fileName_ = path;
+  {
+    const QSignalBlocker blocker(fileNameEdit_);
+    fileNameEdit_->setText(chosen);
+  }
+  LoadPreview();
+}
+
+void CFileNamePage::OnNameChange(const QString& text) {
+  fileName_ = platform::ui::ToAnsi(text);
+  CSettings().PutString(StringId::kSettingsSection, settingsKey_, fileName_);
+}
+
+void CFileNamePage::LoadPreview() {
+  std::ifstream in(OsPath(fileName_), std::ios::binary);
+  if (!in) return;
+  std::string bytes(kPreviewBytes, '\0');
+  in.read(bytes.data(), kPreviewBytes);
+  if (in.bad()) return;
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+  QString text = platform::ui::FromAnsi(bytes);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  preview_->setPlainText(text);
+}
+
+}  // namespace config::ui
