@@ -9,11 +9,13 @@
 
 #include "books/FieldFormat.h"
 #include "books/RecordStore.h"
+#include "platform/ui/CommonDialogs.h"
 #include "platform/ui/ModalAnswerer.h"
 #include "platform/ui/WidgetText.h"
 #include "postal/AddressQuery.h"
 #include "postal/ui/FieldsMessageDlg.h"
 #include "postal/ui/PostalCodePickerDlg.h"
+#include "postal/ui/PostalFileDialog.h"
 #include "postal/ui/RecordVerifyDlg.h"
 #include "tests/postal/PostalTestSupport.h"
 
@@ -286,6 +288,23 @@ TEST_F(PostalDialogsTest, PickerSortsTheListByItsOwnCountry) {
   EXPECT_EQ(picker.CityList()->topLevelItem(0)->text(0), "Portland");
   picker.CityList()->sortItems(0, Qt::DescendingOrder);
   EXPECT_EQ(picker.CityList()->topLevelItem(0)->text(0), "Salem");
+}
+
+TEST(PostalFileDialogTest, AsksForAPostalCodesFileInTheDataDirectory) {
+  platform::ui::FileDialogRequest seen;
+  platform::ui::SetFileDialogResponderForTesting([&](const platform::ui::FileDialogRequest& r) {
+    seen = r;
+    return QString();
+  });
+  postal::ui::PostalFileDialog dialog(nullptr);
+  EXPECT_EQ(dialog.BrowseForPostalFile("/data/books"), std::nullopt);
+  EXPECT_FALSE(seen.save);
+  EXPECT_EQ(seen.directory, "/data/books");
+  EXPECT_EQ(seen.nameFilters, QStringList{"Postal Codes (*.codes)"});
+  platform::ui::SetFileDialogResponderForTesting(
+      [](const platform::ui::FileDialogRequest&) { return QString("/data/other/Postal.Codes"); });
+  EXPECT_EQ(dialog.BrowseForPostalFile("/data/books"), "/data/other/Postal.Codes");
+  platform::ui::SetFileDialogResponderForTesting({});
 }
 
 }  // namespace
