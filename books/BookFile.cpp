@@ -299,8 +299,8 @@ void BookLoaderThread(CBookFile* book, std::stop_token stop) {
       }
     }
     const auto position = static_cast<std::uint32_t>(total / 8);
-    book->PostToWindow([rows = std::move(rows), position](BookWindow& window) {
-      if (!rows.empty()) window.InsertRows(rows);
+    book->PostToWindow([rows = std::move(rows), position](BookWindow& window) mutable {
+      if (!rows.empty()) window.InsertRows(std::move(rows));
       window.ProgressSetPosition(position);
     });
   }

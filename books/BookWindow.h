@@ -47,7 +47,7 @@ class BookWindow {
   virtual void ExpectRows(std::uint32_t rows) = 0;
   virtual void SetRedraw(bool on) = 0;
   // Inserts the rows, each at the top; the list keeps its own sort order.
-  virtual void InsertRows(const std::vector<IndexRow>& rows) = 0;
+  virtual void InsertRows(std::vector<IndexRow> rows) = 0;
   virtual std::uint32_t RowCount() const = 0;
   // Redraws the view and its children at once.
   virtual void RedrawNow() = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -32,6 +33,31 @@ void AppendTwoDigits(std::string& out, unsigned value) {
   while (n > 0) out.push_back(digits[--n]);
 }
 
+// A block's data area: one byte buffer, grown and shrunk with realloc, which
+// for buffers of this size remaps pages instead of copying them. Bytes beyond
+// the images are never read, so growth is not cleared.
+class BlockData {
+ public:
+  BlockData() = default;
+  ~BlockData() { std::free(bytes_); }
+  BlockData(const BlockData&) = delete;
+  BlockData& operator=(const BlockData&) = delete;
+
+  std::uint8_t* data() { return bytes_; }
+  std::size_t size() const { return size_; }
+  bool Resize(std::size_t size) {
+    void* moved = std::realloc(bytes_, size == 0 ? 1 : size);
+    if (moved == nullptr) return false;
+    bytes_ = static_cast<std::uint8_t*>(moved);
+    size_ = size;
+    return true;
+  }
+
+ private:
+  std::uint8_t* bytes_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 std::string RecordDateStamp() {
@@ -59,7 +85,7 @@ std::string RecordDateStamp() {
 // order (a slot that moves always moves to the used end, the new largest), so
 // the room of a free slot is a binary search away.
 struct RecordStore::Block {
-  std::vector<std::uint8_t> data;  // size() is the allocated size
+  BlockData data;  // size() is the allocated size
   std::uint32_t usedEnd = 0;
   int freeSlots = kSlotsPerBlock;
   int highWater = 0;
@@ -90,10 +116,7 @@ struct RecordStore::Block {
   }
 
   void ShrinkToUsedEnd() {
-    if (data.size() > usedEnd) {
-      data.resize(usedEnd);
-      data.shrink_to_fit();
-    }
+    if (data.size() > usedEnd) data.Resize(usedEnd);
   }
 
   // Gives slot an image of n data bytes at the used end. False when the data
@@ -103,12 +126,7 @@ struct RecordStore::Block {
     if (newEnd > data.size()) {
       std::size_t grown = data.size();
       while (grown < newEnd) grown += kBlockGrowth;
-      try {
-        data.reserve(grown);
-        data.resize(grown);
-      } catch (const std::bad_alloc&) {
-        return false;
-      }
+      if (!data.Resize(grown)) return false;
     }
     if (everUsed) {
       offsets.erase(std::lower_bound(offsets.begin(), offsets.end(), slotOffset[slot]));
@@ -219,8 +237,7 @@ RecordId RecordStore::AllocRecord(std::size_t n, StoreError* error) {
   if (!noMemory) {
     try {
       auto block = std::make_unique<Block>();
-      block->data.reserve(kBlockGrowth);
-      block->data.resize(kBlockGrowth);
+      if (!block->data.Resize(kBlockGrowth)) throw std::bad_alloc();
       block->offsets.reserve(kSlotsPerBlock);
       blocks_.push_back(std::move(block));
     } catch (const std::bad_alloc&) {
@@ -447,8 +464,7 @@ RecordId RecordStore::ReadStoredRecord(int kind, ByteReader& in, std::uint32_t* 
 std::size_t RecordStore::MemoryBytes() const {
   std::size_t bytes = blocks_.capacity() * sizeof(blocks_[0]);
   for (const auto& block : blocks_) {
-    bytes +=
-        sizeof(Block) + block->data.capacity() + block->offsets.capacity() * sizeof(std::uint32_t);
+    bytes += sizeof(Block) + block->data.size() + block->offsets.capacity() * sizeof(std::uint32_t);
   }
   return bytes;
 }

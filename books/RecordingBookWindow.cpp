@@ -27,10 +27,16 @@ void RecordingBookWindow::SetRedraw(bool on) {
   LOCKED;
   redraw_ = on;
 }
-void RecordingBookWindow::InsertRows(const std::vector<IndexRow>& rows) {
+void RecordingBookWindow::InsertRows(std::vector<IndexRow> rows) {
   LOCKED;
   rowCount_ += static_cast<std::uint32_t>(rows.size());
-  if (keepRows_) rows_.insert(rows_.end(), rows.begin(), rows.end());
+  if (!keepRows_) return;
+  if (rows_.empty()) {
+    rows_ = std::move(rows);
+  } else {
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
+  }
 }
 std::uint32_t RecordingBookWindow::RowCount() const {
   LOCKED;

@@ -37,7 +37,7 @@ class RecordingBookWindow final : public BookWindow {
   void SetListFont(const ListFont& font) override;
   void ExpectRows(std::uint32_t rows) override;
   void SetRedraw(bool on) override;
-  void InsertRows(const std::vector<IndexRow>& rows) override;
+  void InsertRows(std::vector<IndexRow> rows) override;
   std::uint32_t RowCount() const override;
   void RedrawNow() override;
   void ProgressStart(std::uint32_t range) override;

@@ -1,0 +1,158 @@
+// Loading and saving books of 100,000 and 1,000,000 generated records against
+// a plain sequential read()/write() of a file of the same size, in MB/s.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "books/BookFile.h"
+#include "books/RecordingBookWindow.h"
+#include "platform/Paths.h"
+#include "platform/RecordingMessageBoxService.h"
+
+namespace {
+
+std::string Letters(std::mt19937& random, int low, int high) {
+  std::uniform_int_distribution<int> length(low, high), letter('a', 'z');
+  std::string text(length(random), ' ');
+  for (char& c : text) c = static_cast<char>(letter(random));
+  return text;
+}
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    char pattern[] = "/tmp/corvella-bench-books-XXXXXX";
+    std::string made = mkdtemp(pattern);
+    platform::SetProgramDirectoryForTesting(made);  // the settings file goes there
+    std::atexit([] { std::filesystem::remove_all(Folder()); });
+    return made;
+  }();
+  return folder;
+}
+
+// Answers No to the large-file question, so that the index is built.
+platform::RecordingMessageBoxService& Boxes() {
+  static platform::RecordingMessageBoxService boxes;
+  static const bool installed = [] {
+    boxes.SetDefaultAnswer(platform::IDNO);
+    platform::SetMessageBoxService(&boxes);
+    return true;
+  }();
+  (void)installed;
+  return boxes;
+}
+
+// A book of n contacts (names, company, address, phones, e-mail, a note for
+// every fourth), written once per size.
+const std::string& BookOf(int n) {
+  static std::map<int, std::string> paths;
+  std::string& path = paths[n];
+  if (path.empty()) {
+    Boxes();
+    path = Folder() + "/book" + std::to_string(n) + ".ZQ";
+    books::CBookFile book(path);
+    books::RecordingBookWindow window;
+    book.InitNewBook(&window);
+    std::mt19937 random(11);
+    auto buffer = books::NewRecordBuffer();
+    for (int i = 0; i < n; ++i) {
+      books::SetBufferField(buffer.get(), 1, Letters(random, 3, 10));
+      books::SetBufferField(buffer.get(), 3, Letters(random, 4, 14));
+      books::SetBufferField(buffer.get(), 5, Letters(random, 0, 25));
+      books::SetBufferField(buffer.get(), 7, Letters(random, 10, 30));
+      books::SetBufferField(buffer.get(), 8, Letters(random, 4, 14));
+      books::SetBufferField(buffer.get(), 9, "CA");
+      books::SetBufferField(buffer.get(), 10, "94107-1234");
+      books::SetBufferField(buffer.get(), 11, "United States");
+      books::SetBufferField(buffer.get(), 12, "(415) 555-0134");
+      books::SetBufferField(buffer.get(), 13, "(415) 555-0199");
+      books::SetBufferField(buffer.get(), 20, Letters(random, 6, 12) + "@example.com");
+      books::SetBufferField(buffer.get(), books::kNotesField,
+                            i % 4 == 0 ? Letters(random, 20, 200) : std::string());
+      book.Store().AddRecord(buffer.get());
+    }
+    book.Save();
+    book.WaitForSave();
+  }
+  return path;
+}
+
+std::int64_t SizeOf(const std::string& path) {
+  return static_cast<std::int64_t>(std::filesystem::file_size(path));
+}
+
+void BM_PlainRead(benchmark::State& state) {
+  const std::string& path = BookOf(static_cast<int>(state.range(0)));
+  std::vector<char> buffer(1 << 20);
+  for (auto _ : state) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    close(fd);
+  }
+  state.SetBytesProcessed(state.iterations() * SizeOf(path));
+}
+
+void BM_Load(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string& path = BookOf(n);
+  for (auto _ : state) {
+    books::RecordingBookWindow window;
+    auto book = std::make_unique<books::CBookFile>(path);
+    book->Open(&window);
+    book->Workers().JoinAll();
+    state.PauseTiming();  // checking and freeing the records is not part of the load
+    if (window.RowCount() != static_cast<std::uint32_t>(n)) state.SkipWithError("rows missing");
+    book.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * SizeOf(path));
+  state.counters["records"] = n;
+}
+
+void BM_PlainWrite(benchmark::State& state) {
+  const std::string& path = BookOf(static_cast<int>(state.range(0)));
+  const std::int64_t size = SizeOf(path);
+  const std::string target = Folder() + "/plain.out";
+  std::vector<char> buffer(1 << 20, 'x');
+  for (auto _ : state) {
+    const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    for (std::int64_t left = size; left > 0;) {
+      const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, 1 << 20));
+      left -= write(fd, buffer.data(), chunk);
+    }
+    fsync(fd);
+    close(fd);
+  }
+  state.SetBytesProcessed(state.iterations() * size);
+}
+
+void BM_Save(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string& path = BookOf(n);
+  books::CBookFile book(path);
+  books::RecordingBookWindow window(false);
+  book.Open(&window);
+  book.Workers().JoinAll();
+  for (auto _ : state) {
+    if (book.Save() != books::SaveStart::Started || !book.WaitForSave()) {
+      state.SkipWithError("save failed");
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * SizeOf(path));
+}
+
+#define BOOK_SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(BM_PlainRead)->BOOK_SIZES;
+BENCHMARK(BM_Load)->BOOK_SIZES;
+BENCHMARK(BM_PlainWrite)->BOOK_SIZES;
+BENCHMARK(BM_Save)->BOOK_SIZES;
+
+}  // namespace

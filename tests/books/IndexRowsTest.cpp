@@ -1,0 +1,205 @@
+// The index rows, their orders and the cells they show.
+#include "books/IndexRows.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "books/IndexCompare.h"
+
+namespace books {
+namespace {
+
+class IndexRowsTest : public ::testing::Test {
+ protected:
+  // A record with field 3 (Last) and field 27 (Last Update) set. Raw
+  // insertion keeps the given stamp.
+  RecordId Add(const std::string& last, const std::string& stamp = {}) {
+    auto buffer = NewRecordBuffer();
+    SetBufferField(buffer.get(), 3, last);
+    SetBufferField(buffer.get(), 27, stamp);
+    std::vector<std::uint8_t> image(kRecordHeaderSize + RecordBufferLength(buffer.get()));
+    PackRecord(buffer.get(), image.data());
+    return store_.InsertRawRecord(image.data(), image.size());
+  }
+  std::vector<std::string> Texts(int field) const {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+      texts.emplace_back(store_.FieldText(rows_.Id(i), field));
+    return texts;
+  }
+  void IndexAll(int field) {
+    std::vector<IndexRow> rows;
+    for (RecordId id = store_.Head(); id != 0; id = ImageNextId(store_.RecordData(id)))
+      rows.push_back({std::string(store_.FieldText(id, field)), id});
+    rows_.InsertMany(rows);
+  }
+
+  RecordStore store_;
+  IndexRows rows_;
+};
+
+TEST(DateTimeTextTest, StampsCompareByTimeAcrossTheYear2000) {
+  struct Case {
+    const char* earlier;
+    const char* later;
+  };
+  const Case cases[] = {
+      {"12/31/99 - 23:59:59", "01/01/100 - 00:00:01"},
+      {"01/02/99 - 10:00:00", "01/03/99 - 09:00:00"},
+      {"01/02/99 - 09:59:59", "01/02/99 - 10:00:00"},
+      {"02/01/99 - 00:00:00", "10/01/99 - 00:00:00"},  // month compared as a number
+      {"01/01/99 - 00:00:09", "01/01/99 - 00:00:10"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_LT(CompareDateTimeText(c.earlier, c.later), 0) << c.earlier << " / " << c.later;
+    EXPECT_GT(CompareDateTimeText(c.later, c.earlier), 0) << c.later;
+  }
+  EXPECT_EQ(CompareDateTimeText("03/04/105 - 06:07:08", "03/04/105 - 06:07:08"), 0);
+  const DateTimeParts parts = ParseDateTimeText("12/31/99 - 23:58:57");
+  EXPECT_EQ(parts, (DateTimeParts{99, 12, 31, 23, 58, 57}));
+}
+
+TEST(DateTimeTextTest, MissingPartsCountAsZeroAndHugeNumbersSaturate) {
+  EXPECT_EQ(ParseDateTimeText(""), DateTimeParts{});
+  EXPECT_EQ(ParseDateTimeText("x"), DateTimeParts{});
+  EXPECT_EQ(ParseDateTimeText("12/31/99"), DateTimeParts{});  // no time: nothing found
+  EXPECT_EQ(ParseDateTimeText("- 10:20:30"), (DateTimeParts{0, 0, 0, 10, 20, 30}));
+  EXPECT_EQ(ParseDateTimeText("1/2/99999999999999 - 01:02:03").year, UINT32_MAX);
+}
+
+TEST(IndexTextsTest, TextOrderIsBytewiseWithEmptyLast) {
+  EXPECT_LT(CompareIndexTexts("Smith", "Smithson", false), 0);
+  EXPECT_LT(CompareIndexTexts("Smithson", "Zoe", false), 0);
+  EXPECT_LT(CompareIndexTexts("Zoe", "apple", false), 0);
+  EXPECT_LT(CompareIndexTexts("apple", "", false), 0);
+  EXPECT_GT(CompareIndexTexts("", "apple", false), 0);
+  EXPECT_EQ(CompareIndexTexts("", "", false), 0);
+  EXPECT_LT(CompareIndexTexts("z", "\xE9", false), 0);  // bytes compare unsigned
+  // Date order: newest first, empty last, equal times the longer text first.
+  EXPECT_LT(CompareIndexTexts("01/01/100 - 00:00:01", "12/31/99 - 23:59:59", true), 0);
+  EXPECT_LT(CompareIndexTexts("12/31/99 - 23:59:59", "", true), 0);
+  EXPECT_LT(CompareIndexTexts("1/2/99 - 1:2:3 x", "1/2/99 - 1:2:3", true), 0);
+}
+
+TEST_F(IndexRowsTest, InsertionKeepsAscendingOrderOfTheText) {
+  rows_.Insert({"Smith", 1});
+  rows_.Insert({"Adams", 2});
+  rows_.Insert({"Zoe", 3});
+  rows_.Insert({"Smith", 4});  // before the equal text already there
+  rows_.Insert({"", 5});
+  rows_.InsertMany({{"Brown", 6}, {"Smith", 7}, {"Brown", 8}});
+  std::vector<RecordId> ids;
+  for (std::size_t i = 0; i < rows_.size(); ++i) ids.push_back(rows_.Id(i));
+  EXPECT_EQ(ids, (std::vector<RecordId>{5, 2, 8, 6, 7, 4, 1, 3}));
+
+  // A batch gives what inserting its rows one by one gives.
+  IndexRows one, many;
+  std::vector<IndexRow> batch;
+  for (int i = 0; i < 200; ++i)
+    batch.push_back({std::string(1, static_cast<char>('a' + i % 7)), i + 1});
+  for (const IndexRow& row : batch) one.Insert(row);
+  many.InsertMany(batch);
+  for (std::size_t i = 0; i < one.size(); ++i) ASSERT_EQ(one.Id(i), many.Id(i)) << i;
+}
+
+TEST_F(IndexRowsTest, SortByTextColumnAndByDateStampColumn) {
+  const RecordId zoe = Add("Zoe", "12/31/99 - 23:59:59");
+  Add("apple", "");
+  const RecordId smithson = Add("Smithson", "01/01/100 - 00:00:01");
+  Add("", "01/01/99 - 00:00:00");
+  const RecordId smith = Add("Smith", "05/06/101 - 07:08:09");
+  IndexAll(3);
+  rows_.Select(static_cast<std::size_t>(rows_.FindById(zoe)), true);
+
+  rows_.SortByField(store_, 3, false);
+  EXPECT_EQ(Texts(3), (std::vector<std::string>{"Smith", "Smithson", "Zoe", "apple", ""}));
+  EXPECT_TRUE(rows_.IsSelected(2));  // the selection moves with its row
+  EXPECT_EQ(rows_.SelectedCount(), 1u);
+
+  rows_.SortByField(store_, 27, true);
+  EXPECT_EQ(Texts(27),
+            (std::vector<std::string>{"05/06/101 - 07:08:09", "01/01/100 - 00:00:01",
+                                      "12/31/99 - 23:59:59", "01/01/99 - 00:00:00", ""}));
+  EXPECT_EQ(rows_.Id(0), smith);
+  EXPECT_EQ(rows_.Id(1), smithson);
+  // Every neighbouring pair is in the comparison's order.
+  for (std::size_t i = 1; i < rows_.size(); ++i)
+    EXPECT_LE(CompareIndexRows(store_, rows_.Id(i - 1), rows_.Id(i), 27, true), 0);
+}
+
+TEST_F(IndexRowsTest, SortKeepsOrderOfEqualRowsAndHandlesGoneRecords) {
+  for (int i = 0; i < 50; ++i) Add(i % 2 ? "same" : "");
+  IndexAll(3);
+  rows_.Insert({"gone", 99999});  // no such record: an empty cell
+  std::vector<RecordId> before;
+  for (std::size_t i = 0; i < rows_.size(); ++i) before.push_back(rows_.Id(i));
+  rows_.SortByField(store_, 3, false);
+  std::vector<RecordId> same, empty;
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    (store_.FieldText(rows_.Id(i), 3).empty() ? empty : same).push_back(rows_.Id(i));
+  EXPECT_EQ(same.size(), 25u);
+  EXPECT_TRUE(std::is_sorted(same.begin(), same.end(), [&](RecordId a, RecordId b) {
+    return std::find(before.begin(), before.end(), a) < std::find(before.begin(), before.end(), b);
+  }));
+  EXPECT_EQ(empty.size(), 26u);
+}
+
+TEST_F(IndexRowsTest, SelectionCursorAndSelectedRecords) {
+  for (int i = 1; i <= 5; ++i)
+    rows_.Insert({std::string(1, static_cast<char>('a' + i)), Add("x" + std::to_string(i))});
+  rows_.Select(1, true);
+  rows_.Select(3, true);
+  EXPECT_EQ(rows_.FirstSelected(), 1);
+  EXPECT_EQ(rows_.SelectedIds(), (std::vector<RecordId>{rows_.Id(1), rows_.Id(3)}));
+  EXPECT_EQ(rows_.SelectedIds(1), (std::vector<RecordId>{rows_.Id(1)}));
+
+  int cursor = -1;
+  std::vector<RecordId> walked;
+  while (rows_.GetNextRecord(&cursor, kNextSelected) != -1) walked.push_back(rows_.Id(cursor));
+  EXPECT_EQ(walked, rows_.SelectedIds());
+  EXPECT_EQ(cursor, -1);
+  cursor = 3;
+  EXPECT_EQ(rows_.GetNextRecord(&cursor, kNextBelow), rows_.Id(4));
+  EXPECT_EQ(cursor, 4);
+  EXPECT_EQ(rows_.GetNextRecord(&cursor, kNextBelow), -1);
+
+  // 38 + data length of each image ("x1" packs to 2 bytes + 2 spare).
+  EXPECT_EQ(SelectedImagesSize(store_, rows_.SelectedIds()), 2u * (38 + 4));
+
+  const std::vector<RecordId> removed = rows_.RemoveSelected();
+  EXPECT_EQ(removed.size(), 2u);
+  EXPECT_EQ(rows_.size(), 3u);
+  EXPECT_EQ(rows_.SelectedCount(), 0u);
+  EXPECT_EQ(rows_.FindById(removed[0]), -1);
+  rows_.SelectOnly(2);
+  rows_.SelectOnly(0);
+  EXPECT_EQ(rows_.SelectedIds(), (std::vector<RecordId>{rows_.Id(0)}));
+}
+
+TEST_F(IndexRowsTest, CellsAreCutAt259CharactersAndShowRawBytesSafely) {
+  auto buffer = NewRecordBuffer();
+  SetBufferField(buffer.get(), 28, std::string(300, 'n'));
+  SetBufferField(buffer.get(), 5, "tab\there\r\n");
+  AddBufferLink(buffer.get(), "/home/a.txt");
+  const RecordId id = store_.AddRecord(buffer.get());
+  EXPECT_EQ(IndexCellText(store_, id, 28), std::string(259, 'n'));
+  EXPECT_EQ(IndexCellText(store_, id, 5), "tab here  ");
+  // The links area begins with its count byte and a zero reserved byte.
+  EXPECT_EQ(IndexCellText(store_, id, 29), " ");
+  EXPECT_EQ(IndexCellText(store_, id, 7), "");
+  EXPECT_EQ(IndexCellText(store_, 4242, 3), "");
+}
+
+TEST(DateStampFieldTest, OnlyTheFieldsFoundByTheDateCodesSortAsDates) {
+  BookFields fields;
+  fields.SetDefaults();
+  EXPECT_TRUE(IsDateStampField(fields, 24));  // Last Call
+  EXPECT_TRUE(IsDateStampField(fields, 27));  // Last Update
+  EXPECT_FALSE(IsDateStampField(fields, 3));  // Last
+  EXPECT_FALSE(IsDateStampField(fields, -1));
+}
+
+}  // namespace
+}  // namespace books
