@@ -131,46 +131,72 @@ RecordId IndexRows::GetNextRecord(int* cursor, unsigned flags) const {
   return -1;
 }
 
+namespace {
+
+// The first eight bytes of a text, big-endian, so that most comparisons of two
+// texts are one comparison of integers.
+std::uint64_t TextPrefix(std::string_view text) {
+  std::uint64_t prefix = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix <<= 8;
+    if (i < text.size()) prefix |= static_cast<unsigned char>(text[i]);
+  }
+  return prefix;
+}
+
+}  // namespace
+
 void IndexRows::SortByField(const RecordStore& store, int n, bool dateOrder) {
   const std::size_t count = rows_.size();
   std::vector<std::uint32_t> order(count);
+  // The comparison's keys are taken once per row and sorted in place, so that
+  // the sort itself neither looks records up nor parses dates again; the row
+  // number breaks ties, which keeps equal rows in their order.
   std::shared_lock lock(store.Mutex());
-  // The comparison's keys are taken once per row, so that the sort itself
-  // neither looks records up nor parses dates again.
   if (dateOrder) {
     struct Key {
       DateTimeParts parts;
       std::uint32_t length;  // 0 = empty
+      std::uint32_t row;
     };
     std::vector<Key> keys(count);
     for (std::size_t i = 0; i < count; ++i) {
       const std::string_view text = store.FieldText(rows_[i].id, n);
       keys[i] = Key{text.empty() ? DateTimeParts{} : ParseDateTimeText(text),
-                    static_cast<std::uint32_t>(text.size())};
-      order[i] = static_cast<std::uint32_t>(i);
+                    static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(i)};
     }
-    std::sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
-      const Key& ka = keys[a];
-      const Key& kb = keys[b];
-      if ((ka.length == 0) != (kb.length == 0)) return kb.length == 0;
-      if (ka.length != 0) {
-        if (ka.parts != kb.parts) return ka.parts > kb.parts;
-        if (ka.length != kb.length) return ka.length > kb.length;
+    lock.unlock();
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+      if ((a.length == 0) != (b.length == 0)) return b.length == 0;
+      if (a.length != 0) {
+        if (a.parts != b.parts) return a.parts > b.parts;
+        if (a.length != b.length) return a.length > b.length;
       }
-      return a < b;
+      return a.row < b.row;
     });
+    for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].row;
   } else {
-    std::vector<std::string_view> keys(count);
+    struct Key {
+      std::uint64_t prefix;
+      const char* text;
+      std::uint32_t length;
+      std::uint32_t row;
+    };
+    std::vector<Key> keys(count);
     for (std::size_t i = 0; i < count; ++i) {
-      keys[i] = store.FieldText(rows_[i].id, n);
-      order[i] = static_cast<std::uint32_t>(i);
+      const std::string_view text = store.FieldText(rows_[i].id, n);
+      keys[i] = Key{TextPrefix(text), text.data(), static_cast<std::uint32_t>(text.size()),
+                    static_cast<std::uint32_t>(i)};
     }
-    std::sort(order.begin(), order.end(), [&keys](std::uint32_t a, std::uint32_t b) {
-      const int s = CompareIndexTexts(keys[a], keys[b], false);
-      return s != 0 ? s < 0 : a < b;
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+      if ((a.length == 0) != (b.length == 0)) return b.length == 0;
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      const int s = CompareIndexTexts({a.text, a.length}, {b.text, b.length}, false);
+      return s != 0 ? s < 0 : a.row < b.row;
     });
+    lock.unlock();
+    for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].row;
   }
-  lock.unlock();
   std::vector<Row> sorted;
   sorted.reserve(count);
   for (std::uint32_t i : order) sorted.push_back(std::move(rows_[i]));
