@@ -390,6 +390,7 @@ void BookSaverThread(CBookFile* book, std::shared_ptr<CBookFile::SaveJob> job) {
   cursor.reset();
   ok = ok && job->writer.Commit();
   const std::string error = job->writer.Error();
+  if (!ok) job->writer.Abandon();  // the temporary file goes before anyone hears of the failure
   platform::GetCommandBus().Post(
       [link = book->link_, caption = job->caption, ok, error, owner = book->mainWindow_] {
         if (link->window != nullptr) {

@@ -85,12 +85,12 @@ std::string BookHeader::FaceName() const {
 
 void BookHeader::SetFaceName(std::string_view name) {
   std::memset(faceName, 0, sizeof faceName);
-  std::memcpy(faceName, name.data(), std::min(name.size(), kFaceNameSize - 1));
+  if (!name.empty()) std::memcpy(faceName, name.data(), std::min(name.size(), kFaceNameSize - 1));
 }
 
 void BookHeader::SetMagic(std::string_view text) {
   std::memset(magic, 0, sizeof magic);
-  std::memcpy(magic, text.data(), std::min<std::size_t>(text.size(), 3));
+  if (!text.empty()) std::memcpy(magic, text.data(), std::min<std::size_t>(text.size(), 3));
 }
 
 }  // namespace books

@@ -24,7 +24,7 @@ void FieldDef::Write(std::uint8_t* bytes) const {
 
 void FieldDef::SetName(std::string_view text) {
   std::memset(name, 0, sizeof name);
-  std::memcpy(name, text.data(), std::min(text.size(), kFieldNameSize - 1));
+  if (!text.empty()) std::memcpy(name, text.data(), std::min(text.size(), kFieldNameSize - 1));
 }
 
 const std::array<FieldFormat, kFieldFormatCount> FieldFormatTable = {{

@@ -86,7 +86,7 @@ std::size_t LinkCountOf(const RecordBuffer& buffer) {
 
 std::string_view BufferFieldText(const RecordBuffer& buffer, int k) {
   const char* text = k < kShortFieldCount ? buffer.text[k] : buffer.notes;
-  if (text[0] == 0) return {};  // most fields are empty
+  if (text[0] == 0) return {text, 0};  // most fields are empty
   return {text, strnlen(text, FieldLimit(k))};
 }
 
@@ -98,7 +98,7 @@ void SetBufferField(RecordBuffer* buffer, int k, std::string_view text) {
   EnsureRecordBuffer(buffer);
   const std::size_t n = std::min(text.size(), FieldLimit(k));
   char* area = k < kShortFieldCount ? buffer->text[k] : buffer->notes;
-  std::memcpy(area, text.data(), n);
+  if (n != 0) std::memcpy(area, text.data(), n);
   area[n] = 0;
 }
 
@@ -107,7 +107,7 @@ bool AddBufferLink(RecordBuffer* buffer, std::string_view text) {
   if (buffer->linkCount >= kMaxLinks) return false;
   const std::size_t n = std::min(text.size(), kMaxLinkText);
   char* slot = buffer->links[buffer->linkCount++];
-  std::memcpy(slot, text.data(), n);
+  if (n != 0) std::memcpy(slot, text.data(), n);
   slot[n] = 0;
   return true;
 }

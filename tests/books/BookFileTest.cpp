@@ -86,13 +86,14 @@ class BookFileTest : public ::testing::Test {
   }
   RecordId AddNamed(CBookFile& book, const std::string& last, const std::string& notes = {},
                     std::vector<std::string> links = {}) {
-    auto buffer = NewRecordBuffer();
-    SetBufferField(buffer.get(), 3, last);
-    SetBufferField(buffer.get(), 1, "First " + last);
-    SetBufferField(buffer.get(), kNotesField, notes);
-    for (const std::string& link : links) AddBufferLink(buffer.get(), link);
+    RecordBuffer* buffer = buffer_.get();  // reused: a fresh one costs 166 KB of zeroing
+    SetBufferField(buffer, 3, last);
+    SetBufferField(buffer, 1, "First " + last);
+    SetBufferField(buffer, kNotesField, notes);
+    buffer->linkCount = 0;
+    for (const std::string& link : links) AddBufferLink(buffer, link);
     std::unique_lock lock(book.Store().Mutex());
-    return book.Store().AddRecord(buffer.get());
+    return book.Store().AddRecord(buffer);
   }
   // A new book with the given records, saved to path_.
   void SaveNewBook(const std::vector<std::string>& names) {
@@ -103,6 +104,7 @@ class BookFileTest : public ::testing::Test {
     ASSERT_EQ(SaveAndWait(book), true);
   }
 
+  std::unique_ptr<RecordBuffer> buffer_ = NewRecordBuffer();
   std::string folder_;
   std::string path_;
   platform::ManualCommandBus bus_;
