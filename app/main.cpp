@@ -1,10 +1,30 @@
 #include <QApplication>
-#include <QMainWindow>
+#include <QStringList>
+
+#include "app/CorvellaApp.h"
+#include "platform/CommandBus.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/QtCommandBus.h"
+#include "platform/ui/QtMessageBoxService.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow frame;
-  frame.setWindowTitle("Corvella");
-  frame.show();
-  return app.exec();
+  QApplication application(argc, argv);
+  platform::ui::QtMessageBoxService boxes;
+  platform::SetMessageBoxService(&boxes);
+  platform::ui::QtCommandBus bus;
+  platform::SetCommandBus(&bus);
+
+  int result = 1;
+  {
+    CCorvellaApp app;
+    QStringList arguments = QApplication::arguments();
+    if (!arguments.isEmpty()) arguments.removeFirst();
+    if (app.InitInstance(arguments)) {
+      application.exec();
+      result = app.ExitInstance();
+    }
+  }
+  platform::SetCommandBus(nullptr);
+  platform::SetMessageBoxService(nullptr);
+  return result;
 }

@@ -1,0 +1,31 @@
+#pragma once
+// The phone-book document and its views, as the books subsystem provides
+// them; the application registers its templates from these in one call.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "platform/ui/DocTemplate.h"
+
+namespace platform::ui {
+class Document;
+}
+
+struct BookTemplateParts {
+  // CCorvellaDoc, serving the phone-book and the OLE-links templates.
+  platform::ui::DocTemplate::DocumentFactory makeBookDocument;
+  // CCorvellaView and COleView.
+  platform::ui::DocTemplate::ViewFactory makeBookView;
+  platform::ui::DocTemplate::ViewFactory makeLinksView;
+  // Whether a document is a CCorvellaDoc.
+  std::function<bool(const platform::ui::Document&)> isBook;
+  // The record count of a book that has its book file, else nothing.
+  std::function<std::optional<std::uint32_t>(platform::ui::Document&)> recordCount;
+  // The record id of the first selected row of a book's index view (0 for
+  // none, or when the view is not the index).
+  std::function<std::uint32_t(platform::ui::Document&)> firstSelectedRecord;
+};
+
+// Plain documents with empty views, while the books subsystem has none.
+BookTemplateParts PlaceholderBookParts();

@@ -1,0 +1,23 @@
+#pragma once
+// The start command line: the books to open and the OLE-server switches.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QStringList>
+
+// The books of a raw command line in the order they are opened: split at
+// '|' from the end into at most twelve names (what precedes the eleventh '|'
+// from the end stays one name), the last name first. An empty name ends the
+// list.
+std::vector<std::string> SplitCommandLineBooks(std::string_view raw);
+
+// The raw command line of the program's arguments (without the program
+// name): each argument is one name, joined with '|'; switches are left out.
+std::string RawCommandLine(const QStringList& arguments);
+
+// "-Embedding" or "-Automation" (also with "/" or "--", any case): started as
+// an OLE server.
+bool IsServerSwitch(std::string_view argument);
+bool HasServerSwitch(const QStringList& arguments);

@@ -1,0 +1,228 @@
+#include "app/CorvellaApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include "app/AboutDlg.h"
+#include "app/CommandLine.h"
+#include "app/CorvellaChildFrame.h"
+#include "app/CorvellaFrame.h"
+#include "common/Settings.h"
+#include "platform/Paths.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/HelpWindow.h"
+#include "platform/ui/RecentFileList.h"
+#include "platform/ui/StandardCommands.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+CCorvellaApp* g_app = nullptr;
+
+std::string DefaultRecentFileProfile() {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  QDir().mkpath(folder);
+  const QString name =
+      QString::fromLatin1(StringText(StringId::kApplicationTitle).data()) + QStringLiteral(".ini");
+  return QFile::encodeName(QDir(folder).filePath(name)).toStdString();
+}
+
+QString PathFromBytes(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+platform::Rect ScreenRect() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  const QRect geometry = screen->geometry();
+  return platform::Rect{0, 0, geometry.width(), geometry.height()};
+}
+
+}  // namespace
+
+CCorvellaApp::CCorvellaApp(Options options)
+    : options_(std::move(options)), bookParts_(PlaceholderBookParts()) {
+  g_app = this;
+}
+
+CCorvellaApp::~CCorvellaApp() {
+  frame_.reset();
+  if (g_app == this) g_app = nullptr;
+}
+
+CCorvellaApp* CCorvellaApp::Instance() {
+  return g_app;
+}
+
+void CCorvellaApp::SetPostalHooks(std::function<void(const std::string&)> open,
+                                  std::function<void()> saveIfModified) {
+  openPostal_ = std::move(open);
+  savePostal_ = std::move(saveIfModified);
+}
+
+bool CCorvellaApp::InitInstance(const QStringList& arguments) {
+  startupFinished_ = false;
+  serverStart_ = false;
+  trace_.clear();
+
+  // Linked files open through the desktop; there is no object system to
+  // start, so this step cannot fail.
+  trace_.push_back("ole");
+
+  frame_ = std::make_unique<CCorvellaFrame>(*this);
+  auto* manager = new platform::ui::DocManager(frame_.get());
+  auto recent = std::make_unique<platform::ui::RecentFileList>(
+      options_.recentFileProfile.empty() ? DefaultRecentFileProfile() : options_.recentFileProfile,
+      kRecentFileCount);
+  recent->Load();
+  manager->SetRecentFiles(std::move(recent));
+  trace_.push_back("profile");
+
+  RegisterTemplates();
+  trace_.push_back("templates");
+
+  if (!frame_->OnCreate()) {
+    frame_.reset();
+    return false;
+  }
+  trace_.push_back("frame");
+
+  // File types are registered with the desktop by the installed .desktop
+  // entry and MIME types, not at run time.
+  trace_.push_back("shell");
+
+  trace_.push_back("commandline");
+  if (HasServerSwitch(arguments)) {
+    serverStart_ = true;
+    return true;
+  }
+
+  frame_->setAcceptDrops(true);
+  trace_.push_back("dropfiles");
+
+  PlaceMainWindow();
+  trace_.push_back("placement");
+
+  postalFilePath_ = platform::JoinPath(CSettings().GetDataDirectory(), "Postal.Codes");
+  if (openPostal_) openPostal_(postalFilePath_);
+  trace_.push_back("postal");
+
+  OpenCommandLineBooks(RawCommandLine(arguments));
+  trace_.push_back("books");
+
+  startupFinished_ = true;
+  trace_.push_back("finished");
+  return true;
+}
+
+void CCorvellaApp::RegisterTemplates() {
+  platform::ui::DocManager* manager = Documents();
+  auto frame = [] { return new CCorvellaChildFrame; };
+  bookTemplate_ = manager->AddTemplate(std::make_unique<platform::ui::DocTemplate>(
+      StringId::kPhoneBookDocument, StringText(StringId::kPhoneBookDocument),
+      bookParts_.makeBookDocument, bookParts_.makeBookView, frame));
+  // The schedule (148) and server (247) templates join here, in this order,
+  // when their subsystems are built.
+  oleLinksTemplate_ = manager->AddTemplate(std::make_unique<platform::ui::DocTemplate>(
+      StringId::kOleLinksDocument, StringText(StringId::kOleLinksDocument),
+      bookParts_.makeBookDocument, bookParts_.makeLinksView, frame));
+}
+
+void CCorvellaApp::PlaceMainWindow() {
+  platform::Rect rect;
+  CSettings().GetRect(StringId::kSettingsSection, StringId::kLastWindowPosition, rect,
+                      platform::Rect{});
+  if (rect.Intersects(ScreenRect())) {
+    frame_->PlaceMainWindow(rect);
+  } else {
+    frame_->MaximiseMainWindow();
+  }
+}
+
+void CCorvellaApp::OpenCommandLineBooks(const std::string& raw) {
+  for (const std::string& name : SplitCommandLineBooks(raw)) {
+    // A book that fails reports through its document; the next one follows.
+    Documents()->OpenDocumentFile(PathFromBytes(name));
+  }
+}
+
+int CCorvellaApp::ExitInstance() {
+  return 0;
+}
+
+void CCorvellaApp::FileOpen() {
+  startupFinished_ = true;
+  platform::ui::FileDialogRequest request;
+  request.title = QStringLiteral("Open");
+  request.nameFilters = platform::ui::NameFiltersFromFilterText(kOpenFilter);
+  request.directory = QDir::currentPath();
+  const QString path = platform::ui::GetOpenFileName(frame_.get(), request);
+  if (path.isEmpty()) return;
+  CSettings().SetDataDirectoryFromPath(QFile::encodeName(path).toStdString());
+  Documents()->OpenDocumentFile(path);
+}
+
+void CCorvellaApp::OnAppAbout() {
+  CAboutDlg about(frame_.get());
+  about.exec();
+}
+
+bool CCorvellaApp::SaveAllModified() {
+  try {
+    return Documents() == nullptr || Documents()->SaveAllModified();
+  } catch (...) {
+    return false;
+  }
+}
+
+void CCorvellaApp::WinHelp(int context) {
+  if (frame_) frame_->HidePopups();
+  platform::ui::HelpWindow::ShowTopic(frame_.get(), context);
+}
+
+int CCorvellaApp::GetOpenBooks(std::vector<platform::ui::Document*>& list) const {
+  int count = 0;
+  if (Documents() == nullptr) return 0;
+  for (platform::ui::DocTemplate* docTemplate : Documents()->Templates()) {
+    for (platform::ui::Document* document : docTemplate->Documents()) {
+      if (document->IsClosing() || !IsBook(document)) continue;
+      list.insert(list.begin(), document);
+      ++count;
+    }
+  }
+  return count;
+}
+
+platform::ui::Document* CCorvellaApp::ActiveBook() const {
+  if (!frame_) return nullptr;
+  platform::ui::Document* document = frame_->ActiveDocument();
+  return IsBook(document) ? document : nullptr;
+}
+
+bool CCorvellaApp::IsBook(const platform::ui::Document* document) const {
+  return document != nullptr && bookParts_.isBook && bookParts_.isBook(*document);
+}
+
+std::optional<std::uint32_t> CCorvellaApp::RecordCountOf(platform::ui::Document& book) const {
+  if (!bookParts_.recordCount) return std::nullopt;
+  return bookParts_.recordCount(book);
+}
+
+std::uint32_t CCorvellaApp::FirstSelectedRecord(platform::ui::Document& book) const {
+  return bookParts_.firstSelectedRecord ? bookParts_.firstSelectedRecord(book) : 0;
+}
+
+platform::ui::DocManager* CCorvellaApp::Documents() const {
+  return frame_ ? frame_->Documents() : nullptr;
+}
+
+void CCorvellaApp::SavePostalIfModified() {
+  if (savePostal_) savePostal_();
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The application object: registers the document templates, creates and
+// places the main frame, opens the postal codes and the books of the command
+// line, offers File Open with the program's filter, and takes part in
+// shutdown. One instance per process.
+
+#include <QObject>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/BookTemplateParts.h"
+
+namespace platform::ui {
+class DocManager;
+class DocTemplate;
+class Document;
+}  // namespace platform::ui
+
+class CCorvellaFrame;
+
+class CCorvellaApp : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kRecentFileCount = 6;
+  static constexpr int ID_APP_ABOUT = 57664;
+  static constexpr int ID_FILE_PRINT_SETUP = 57606;
+  // The File Open filter.
+  static constexpr const char* kOpenFilter =
+      "ZQ (*.ZQ)|*.ZQ|ZQS (*.ZQS)|*.ZQS|Net (*.Net)|*.Net|All (*.*)|*.*|";
+
+  struct Options {
+    // The framework's own profile file with the recent files; empty: the
+    // user's configuration folder, "Corvella.ini".
+    std::string recentFileProfile;
+  };
+
+  explicit CCorvellaApp(Options options = {});
+  ~CCorvellaApp() override;
+
+  static CCorvellaApp* Instance();
+
+  // The books subsystem's document and views; until set, placeholders.
+  void SetBookParts(BookTemplateParts parts) { bookParts_ = std::move(parts); }
+  // The postal-codes database (a later subsystem): opened at start-up with
+  // the file's path, offered for saving when the main frame closes.
+  void SetPostalHooks(std::function<void(const std::string& path)> open,
+                      std::function<void()> saveIfModified);
+
+  // Start-up with the program's arguments (without the program name); false
+  // ends the process.
+  bool InitInstance(const QStringList& arguments);
+  int ExitInstance();
+
+  void FileOpen();
+  void OnAppAbout();
+  // Asks to save each modified document; false refuses the close.
+  bool SaveAllModified();
+  // Hides the floating tool windows, then shows the help topic.
+  void WinHelp(int context);
+
+  // Adds every open book at the head of list (so it runs in the reverse of
+  // the templates' order); returns how many.
+  int GetOpenBooks(std::vector<platform::ui::Document*>& list) const;
+  // The document of the active child frame when it is a book.
+  platform::ui::Document* ActiveBook() const;
+  bool IsBook(const platform::ui::Document* document) const;
+  std::optional<std::uint32_t> RecordCountOf(platform::ui::Document& book) const;
+  std::uint32_t FirstSelectedRecord(platform::ui::Document& book) const;
+
+  bool StartupFinished() const { return startupFinished_; }
+  void SetStartupFinished() { startupFinished_ = true; }
+  bool IsServerStart() const { return serverStart_; }
+
+  CCorvellaFrame* Frame() const { return frame_.get(); }
+  platform::ui::DocManager* Documents() const;
+  platform::ui::DocTemplate* OleLinksTemplate() const { return oleLinksTemplate_; }
+  const std::string& PostalFilePath() const { return postalFilePath_; }
+  void SavePostalIfModified();
+
+  // The start-up steps as they ran, by name.
+  const std::vector<std::string>& StartupTrace() const { return trace_; }
+
+ private:
+  void RegisterTemplates();
+  void PlaceMainWindow();
+  void OpenCommandLineBooks(const std::string& raw);
+
+  Options options_;
+  BookTemplateParts bookParts_;
+  std::function<void(const std::string&)> openPostal_;
+  std::function<void()> savePostal_;
+  std::unique_ptr<CCorvellaFrame> frame_;
+  platform::ui::DocTemplate* bookTemplate_ = nullptr;
+  platform::ui::DocTemplate* oleLinksTemplate_ = nullptr;
+  std::string postalFilePath_;
+  bool startupFinished_ = false;
+  bool serverStart_ = false;
+  std::vector<std::string> trace_;
+};

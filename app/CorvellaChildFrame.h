@@ -1,0 +1,11 @@
+#pragma once
+// The child frame of every document template.
+
+#include "platform/ui/ChildFrame.h"
+
+class CCorvellaChildFrame : public platform::ui::ChildFrame {
+  Q_OBJECT
+ public:
+  CCorvellaChildFrame() = default;
+  ~CCorvellaChildFrame() override = default;
+};

@@ -1,0 +1,563 @@
+#include "app/CorvellaFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <exception>
+
+#include "app/BookStatusBar.h"
+#include "app/ConfigToolWindow.h"
+#include "app/CorvellaApp.h"
+#include "app/EventsToolWindow.h"
+#include "app/RecordToolWindow.h"
+#include "app/ScheduleEditToolWindow.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/StandardCommands.h"
+#include "platform/ui/WidgetText.h"
+#include "platform/ui/WindowHandles.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+using platform::ui::CommandState;
+
+// Command ids of the menus, toolbar and accelerators.
+constexpr int kIdFilePrint = 57607;
+constexpr int kIdPrintPreview = 57609;
+constexpr int kIdEditCopy = 57634;
+constexpr int kIdEditCut = 57635;
+constexpr int kIdEditPaste = 57637;
+constexpr int kIdEditUndo = 57643;
+constexpr int kIdHelpIndex = 57666;
+constexpr int kIdHelpUsing = 57668;
+constexpr int kIdContextHelp = 57669;
+constexpr int kIdHelp = 57670;
+constexpr int kIdDefaultHelp = 57671;
+constexpr int kIdNextPane = 57680;
+constexpr int kIdPrevPane = 57681;
+constexpr int kIdCancelEditing = 32768;
+constexpr int kIdAddRecord = 32772;
+constexpr int kIdDeleteSelected = 32774;
+constexpr int kIdUpdateRecord = 32776;
+constexpr int kIdEditEdit = 32778;
+constexpr int kIdFormatFields = 32782;
+constexpr int kIdContact = 32784;
+constexpr int kIdSearchRecords = 32805;
+constexpr int kIdChangeRecords = 32806;
+constexpr int kIdSetIndex = 32807;
+constexpr int kIdLink = 32818;
+constexpr int kIdImportExport = 32822;
+// Attempts at making the record window before the frame goes on without.
+constexpr int kRecordWindowAttempts = 3;
+
+struct ToolbarButton {
+  int command;  // 0: separator
+  QStyle::StandardPixmap icon;
+  const char* tip;
+};
+
+constexpr ToolbarButton kToolbarButtons[CCorvellaFrame::kToolbarButtonCount] = {
+    {platform::ui::kIdFileOpen, QStyle::SP_DialogOpenButton, "Open existing"},
+    {platform::ui::kIdFileSave, QStyle::SP_DialogSaveButton, "Save"},
+    {0, QStyle::SP_CustomBase, nullptr},
+    {kIdPrintPreview, QStyle::SP_FileDialogContentsView, "Print Preview"},
+    {kIdContact, QStyle::SP_DriveNetIcon, "Voice dial or Send EMail orFax"},
+    {kIdSearchRecords, QStyle::SP_FileDialogDetailedView, "Search for records"},
+    {0, QStyle::SP_CustomBase, nullptr},
+    {kIdAddRecord, QStyle::SP_FileDialogNewFolder, "Add new record"},
+    {kIdDeleteSelected, QStyle::SP_TrashIcon, "Delete selected records"},
+    {kIdUpdateRecord, QStyle::SP_FileDialogInfoView, "Edit current record"},
+    {0, QStyle::SP_CustomBase, nullptr},
+    {kIdEditCut, QStyle::SP_DialogDiscardButton, "Cut record(s)"},
+    {kIdEditCopy, QStyle::SP_FileLinkIcon, "Copy record(s)"},
+    {kIdEditPaste, QStyle::SP_DialogApplyButton, "Paste record(s)"},
+    {0, QStyle::SP_CustomBase, nullptr},
+};
+
+// The string's one numeric conversion (%u, %i or %d, with flags and width)
+// filled with number; "%%" is a percent sign. Other conversions stay as
+// they are, so a text never reads arguments it was not given.
+std::string FormatWithNumber(std::string_view format, std::uint32_t number) {
+  std::string out;
+  bool used = false;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      out += format[i];
+      continue;
+    }
+    if (i + 1 < format.size() && format[i + 1] == '%') {
+      out += '%';
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < format.size() && std::string_view("-+ 0#").find(format[j]) != std::string_view::npos)
+      ++j;
+    while (j < format.size() && format[j] >= '0' && format[j] <= '9') ++j;
+    if (used || j >= format.size() ||
+        std::string_view("uid").find(format[j]) == std::string_view::npos) {
+      out += format[i];
+      continue;
+    }
+    const std::string spec(format.substr(i, j - i + 1));
+    char buffer[64];
+    if (format[j] == 'u') {
+      std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned>(number));
+    } else {
+      std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(number));
+    }
+    out += buffer;
+    used = true;
+    i = j;
+  }
+  return out;
+}
+
+void CentreOver(QWidget* window, const QWidget* owner) {
+  const QRect area = owner->frameGeometry();
+  QRect frame = window->frameGeometry();
+  frame.moveCenter(area.center());
+  window->move(frame.topLeft());
+}
+
+platform::Rect DesktopRect() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {};
+  const QRect g = screen->geometry();
+  return platform::Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+}
+
+}  // namespace
+
+CCorvellaFrame::CCorvellaFrame(CCorvellaApp& app) : app_(app) {
+  SetBaseTitle(platform::ui::FromAnsi(StringText(StringId::kApplicationTitle)));
+}
+
+CCorvellaFrame::~CCorvellaFrame() = default;
+
+bool CCorvellaFrame::OnCreate() {
+  toolBar_ = addToolBar(QStringLiteral("Toolbar"));
+  toolBar_->setObjectName(QStringLiteral("toolbar"));
+  toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+  toolBar_->setIconSize(QSize(26, 26));
+
+  statusBar_ = new CBookStatusBar(this);
+  setStatusBar(statusBar_);
+  statusBar_->CreateFramePanes();
+  statusBar_->SetRecordCountHook([this] { UpdateRecordCount(); });
+
+  AddFrameCommands();
+  AddAccelerators();
+  SetToolbarButtons(1);
+
+  CSettings().ChangeToDataDirectory();
+
+  recordWindowTimer_ = new QTimer(this);
+  recordWindowTimer_->setSingleShot(true);
+  connect(recordWindowTimer_, &QTimer::timeout, this, [this] { CreateRecordWindow(); });
+  recordWindowTimer_->start(kRecordWindowTimerMs);
+  return true;
+}
+
+void CCorvellaFrame::AddAccelerators() {
+  platform::ui::CommandRouter& router = Router();
+  struct Accelerator {
+    int command;
+    const char* text;
+    QList<QKeySequence> keys;
+  };
+  const Accelerator table[] = {
+      {platform::ui::kIdFileNew, "&New", {QKeySequence(Qt::CTRL | Qt::Key_N)}},
+      {platform::ui::kIdFileOpen, "&Open...", {QKeySequence(Qt::CTRL | Qt::Key_O)}},
+      {platform::ui::kIdFileSave, "&Save", {QKeySequence(Qt::CTRL | Qt::Key_S)}},
+      {kIdFilePrint, "&Print...", {QKeySequence(Qt::CTRL | Qt::Key_P)}},
+      {kIdEditCopy,
+       "&Copy",
+       {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}},
+      {kIdEditCut,
+       "Cu&t",
+       {QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)}},
+      {kIdEditPaste,
+       "&Paste",
+       {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}},
+      {kIdEditUndo,
+       "&Undo",
+       {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::ALT | Qt::Key_Backspace)}},
+      {kIdSearchRecords, "&Search Records", {QKeySequence(Qt::Key_Insert)}},
+      {ID_RECORD_POPUP, "Record", {QKeySequence(Qt::Key_R)}},
+      {kIdCancelEditing, "Cancel", {QKeySequence(Qt::Key_Escape)}},
+      {kIdContextHelp, "&Context Help", {QKeySequence(Qt::SHIFT | Qt::Key_F1)}},
+      {kIdNextPane, "Next Pane", {QKeySequence(Qt::Key_F6)}},
+      {kIdPrevPane, "Previous Pane", {QKeySequence(Qt::SHIFT | Qt::Key_F6)}},
+  };
+  for (const Accelerator& a : table)
+    addAction(router.AddCommand(a.command, QString::fromLatin1(a.text), a.keys));
+
+  // Menus.
+  auto addMenu = [&](const char* title, std::initializer_list<std::pair<int, const char*>> items) {
+    QMenu* menu = menuBar()->addMenu(QString::fromLatin1(title));
+    for (const auto& [id, text] : items) {
+      if (id == 0) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action =
+          router.AddCommand(id, text != nullptr ? QString::fromLatin1(text) : QString());
+      menu->addAction(action);
+    }
+    router.WatchMenu(menu);
+    return menu;
+  };
+  addMenu("&File", {{platform::ui::kIdFileNew, nullptr},
+                    {platform::ui::kIdFileOpen, nullptr},
+                    {platform::ui::kIdFileClose, "&Close"},
+                    {platform::ui::kIdFileSave, nullptr},
+                    {platform::ui::kIdFileSaveAs, "Save &As..."},
+                    {0, nullptr},
+                    {kIdImportExport, "&Import Export..."},
+                    {0, nullptr},
+                    {kIdFilePrint, nullptr},
+                    {kIdPrintPreview, "Print Pre&view"},
+                    {CCorvellaApp::ID_FILE_PRINT_SETUP, "P&rint Setup..."},
+                    {0, nullptr},
+                    {platform::ui::kIdFileRecent1, "Recent File"},
+                    {platform::ui::kIdFileRecent1 + 1, "Recent File"},
+                    {platform::ui::kIdFileRecent1 + 2, "Recent File"},
+                    {platform::ui::kIdFileRecent1 + 3, "Recent File"},
+                    {platform::ui::kIdFileRecent1 + 4, "Recent File"},
+                    {platform::ui::kIdFileRecent1 + 5, "Recent File"},
+                    {0, nullptr},
+                    {platform::ui::kIdAppExit, "E&xit"}});
+  addMenu("&Edit", {{kIdEditUndo, nullptr},
+                    {0, nullptr},
+                    {kIdEditCut, nullptr},
+                    {kIdEditCopy, nullptr},
+                    {kIdEditPaste, nullptr},
+                    {0, nullptr},
+                    {kIdLink, "&Link"}});
+  addMenu("&Book", {{kIdAddRecord, "&Add New Record"},
+                    {kIdDeleteSelected, "&Delete Selected Records"},
+                    {kIdUpdateRecord, "&Update Record"},
+                    {kIdContact, "&Contact..."},
+                    {kIdEditEdit, "&Edit"}});
+  addMenu("&View", {{kIdSearchRecords, nullptr},
+                    {kIdChangeRecords, "&Change Records"},
+                    {kIdFormatFields, "&Format Fields"},
+                    {kIdSetIndex, "Set &Index"}});
+  addMenu("&Help", {{kIdHelpIndex, "&Index"},
+                    {kIdHelpUsing, "&Using Help"},
+                    {0, nullptr},
+                    {CCorvellaApp::ID_APP_ABOUT, "&About Corvella..."}});
+}
+
+void CCorvellaFrame::AddFrameCommands() {
+  platform::ui::CommandMap& map = Commands();
+  map.On(platform::ui::kIdFileOpen, [this] { app_.FileOpen(); });
+  map.On(CCorvellaApp::ID_APP_ABOUT, [this] { app_.OnAppAbout(); });
+  map.On(ID_RECORD_POPUP, [this] { OnRecordPopup(1, 0); });
+  auto whenConfig = [this](CommandState& state) {
+    state.enabled = static_cast<bool>(configFactory_);
+  };
+  map.On(
+      kIdSearchRecords, [this] { ShowConfigPage(0); }, whenConfig);
+  map.On(
+      kIdChangeRecords, [this] { ShowConfigPage(1); }, whenConfig);
+  map.On(
+      kIdSetIndex, [this] { ShowConfigPage(3); }, whenConfig);
+  map.On(
+      kIdFormatFields, [this] { OnFormatFields(); },
+      [this](CommandState& state) {
+        state.enabled = static_cast<bool>(configFactory_) && ActiveDocument() != nullptr;
+      });
+  map.On(kIdLink, [this] { OnLink(); });
+  map.On(
+      kIdEditEdit, [this] { OnEditRecord(); },
+      [this](CommandState& state) { state.enabled = static_cast<bool>(recordFactory_); });
+  for (int id : {kIdHelpIndex, kIdDefaultHelp, kIdHelpUsing, kIdHelp, kIdContextHelp})
+    map.On(id, [this] { app_.WinHelp(0); });
+}
+
+void CCorvellaFrame::SetToolbarButtons(int /*set*/) {
+  if (toolBar_ == nullptr) return;
+  // Both button sets (book view 1, schedule view 2) carry the same buttons.
+  toolBar_->clear();
+  for (const ToolbarButton& button : kToolbarButtons) {
+    if (button.command == 0) {
+      toolBar_->addSeparator();
+      continue;
+    }
+    QAction* action = Router().AddCommand(button.command);
+    action->setIcon(style()->standardIcon(button.icon));
+    action->setToolTip(QString::fromLatin1(button.tip));
+    if (action->text().isEmpty()) action->setText(QString::fromLatin1(button.tip));
+    toolBar_->addAction(action);
+  }
+  toolBar_->update();
+}
+
+void CCorvellaFrame::OnRecordPopup(std::uint32_t recordId, platform::WindowHandle view) {
+  ShowRecordData(view, recordId);
+}
+
+void CCorvellaFrame::SetStatusText(unsigned stringId, std::uint32_t number) {
+  if (statusBar_ == nullptr) return;
+  statusBar_->SetPaneText(CBookStatusBar::kMessagePane,
+                          FormatWithNumber(StringText(stringId), number));
+}
+
+void CCorvellaFrame::SetStatusString(unsigned stringId) {
+  if (statusBar_ == nullptr) return;
+  statusBar_->SetPaneText(CBookStatusBar::kMessagePane, std::string(StringText(stringId)));
+}
+
+void CCorvellaFrame::UpdateRecordCount() {
+  if (statusBar_ == nullptr) return;
+  platform::ui::Document* book = app_.ActiveBook();
+  if (book == nullptr) return;
+  if (const std::optional<std::uint32_t> count = app_.RecordCountOf(*book))
+    statusBar_->DrawRecordCount(*count);
+}
+
+RecordToolWindow* CCorvellaFrame::RecordWindow() const {
+  return Alive(record_) ? record_.object : nullptr;
+}
+
+ConfigToolWindow* CCorvellaFrame::ConfigWindow() const {
+  return Alive(config_) ? config_.object : nullptr;
+}
+
+void CCorvellaFrame::CreateRecordWindow() {
+  if (Alive(record_) || !recordFactory_ || recordWindowAttempts_ >= kRecordWindowAttempts) return;
+  RecordToolWindow* object = recordFactory_(*this);
+  QWidget* window = object != nullptr ? object->Window() : nullptr;
+  if (window == nullptr) {
+    ++recordWindowAttempts_;
+    return;
+  }
+  recordWindowAttempts_ = 0;
+  AdoptToolWindow(window);
+  window->setWindowTitle(platform::ui::FromAnsi(StringText(StringId::kRecordWindowTitle)));
+  CentreOver(window, this);
+  record_ = {object, window};
+  object->RefreshFields();
+}
+
+void CCorvellaFrame::ShowRecord(std::uint32_t recordId) {
+  CreateRecordWindow();
+  if (!Alive(record_)) return;
+  if (record_.window->isHidden()) record_.window->show();
+  record_.object->LoadRecord(recordId);
+}
+
+void CCorvellaFrame::ShowRecordData(platform::WindowHandle view, std::uint32_t recordId) {
+  CreateRecordWindow();
+  if (!Alive(record_)) return;
+  if (record_.window->isHidden()) record_.window->show();
+  if (view != 0) record_.object->LoadViewRecord(view, recordId);
+}
+
+platform::Rect CCorvellaFrame::RecordWindowPlacement(const platform::Rect& window, int x, int y,
+                                                     const platform::Rect& desktop) {
+  const int width = window.Width();
+  const int height = window.Height();
+  platform::Rect placed{x + 10, y + 10, x + 10 + width, y + 10 + height};
+  if (placed.right > desktop.right) {
+    const int left = std::max(1, x - width - 10);
+    const int top = std::max(1, placed.top);
+    placed = platform::Rect{left, top, left + width, top + height};
+  }
+  if (placed.bottom > desktop.bottom) {
+    const int top = std::max(1, y - height - 10);
+    const int left = std::max(1, placed.left);
+    placed = platform::Rect{left, top, left + width, top + height};
+  }
+  return placed;
+}
+
+void CCorvellaFrame::ViewRecordAt(std::uint32_t recordId, int x, int y) {
+  try {
+    CreateRecordWindow();
+    if (!Alive(record_)) return;
+    QWidget* window = record_.window.data();
+    if (record_.object->TagRecordView()) {
+      const QRect frame = window->frameGeometry();
+      const platform::Rect placed =
+          RecordWindowPlacement(platform::Rect{frame.x(), frame.y(), frame.x() + frame.width(),
+                                               frame.y() + frame.height()},
+                                x, y, DesktopRect());
+      window->move(placed.left, placed.top);
+    }
+    if (window->isHidden()) window->show();
+    platform::ui::Document* book = app_.ActiveBook();
+    if (book != nullptr && app_.RecordCountOf(*book).has_value())
+      record_.object->LoadRecord(recordId);
+  } catch (const std::exception&) {
+    platform::ShowMessageBox(platform::ui::HandleOf(this), "Error viewing record.", "",
+                             platform::MessageIcon::Error);
+  }
+}
+
+void CCorvellaFrame::HideRecordWindow() {
+  if (!Alive(record_)) return;
+  if (!record_.object->TagRecordView() || record_.object->NotesEditorOpen()) return;
+  record_.object->PrepareHide();
+  record_.window->hide();
+}
+
+bool CCorvellaFrame::HasActiveBook() const {
+  return app_.ActiveBook() != nullptr;
+}
+
+bool CCorvellaFrame::ShowConfigPage(int page) {
+  if (!HasActiveBook()) return false;
+  if (!Alive(config_)) {
+    if (!configFactory_) return false;
+    ConfigToolWindow* object = configFactory_(*this);
+    QWidget* window = object != nullptr ? object->Window() : nullptr;
+    if (window == nullptr) return false;
+    AdoptToolWindow(window);
+    window->setWindowTitle(platform::ui::FromAnsi(StringText(StringId::kConfigWindowTitle)));
+    CentreOver(window, this);
+    config_ = {object, window};
+  }
+  if (!config_.window->isHidden()) return false;
+  config_.window->show();
+  config_.object->ShowPage(page);
+  return true;
+}
+
+void CCorvellaFrame::OnFormatFields() {
+  if (!HasActiveBook()) return;
+  if (!Alive(config_) && !ShowConfigPage(2)) return;
+  config_.object->ShowPage(2);
+  if (config_.window->isHidden()) config_.window->show();
+}
+
+void CCorvellaFrame::HideConfigWindow() {
+  if (Alive(config_)) config_.window->hide();
+}
+
+void CCorvellaFrame::ShowSchedule(int day, std::uint32_t eventId) {
+  if (!Alive(schedule_)) {
+    if (!scheduleFactory_) return;
+    ScheduleEditToolWindow* object = scheduleFactory_(*this);
+    QWidget* window = object != nullptr ? object->Window() : nullptr;
+    if (window == nullptr) return;
+    AdoptToolWindow(window);
+    window->setWindowTitle(platform::ui::FromAnsi(StringText(StringId::kSchedule)));
+    CentreOver(window, this);
+    schedule_ = {object, window};
+  }
+  schedule_.object->LoadEvent(day, eventId);
+  schedule_.window->show();
+  schedule_.window->raise();
+}
+
+void CCorvellaFrame::HideSchedule() {
+  if (Alive(schedule_)) schedule_.window->hide();
+}
+
+void CCorvellaFrame::ShowScheduledEvents(int day, int month, int year) {
+  if (!Alive(events_)) {
+    if (!eventsFactory_) return;
+    EventsToolWindow* object = eventsFactory_(*this);
+    QWidget* window = object != nullptr ? object->Window() : nullptr;
+    if (window == nullptr) return;
+    AdoptToolWindow(window);
+    window->setWindowTitle(platform::ui::FromAnsi(StringText(StringId::kScheduledEvents)));
+    CentreOver(window, this);
+    events_ = {object, window};
+  }
+  if (!events_.window->isHidden()) return;
+  events_.window->show();
+  events_.window->raise();
+  events_.object->FillList(day, month, year);
+}
+
+void CCorvellaFrame::ShowEventsWindow() {
+  if (!Alive(events_)) return;
+  events_.window->show();
+  events_.object->RefreshList();
+}
+
+void CCorvellaFrame::HideEventsWindow() {
+  if (Alive(events_)) events_.window->hide();
+}
+
+std::uint32_t CCorvellaFrame::GetSelectedEvent() const {
+  return Alive(events_) ? events_.object->SelectedEvent() : 0;
+}
+
+void CCorvellaFrame::HidePopups() {
+  HideRecordWindow();
+  HideSchedule();
+  HideEventsWindow();
+  HideConfigWindow();
+}
+
+void CCorvellaFrame::OnLink() {
+  platform::ui::Document* book = app_.ActiveBook();
+  platform::ui::DocTemplate* links = app_.OleLinksTemplate();
+  if (book == nullptr || links == nullptr) return;
+  if (platform::ui::ChildFrame* frame = links->CreateNewFrame(book))
+    links->InitialUpdateFrame(frame, book, true);
+}
+
+void CCorvellaFrame::OnEditRecord() {
+  platform::ui::Document* book = app_.ActiveBook();
+  if (book == nullptr) return;
+  ShowRecord(app_.FirstSelectedRecord(*book));
+}
+
+void CCorvellaFrame::PlaceMainWindow(const platform::Rect& rect) {
+  setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+  showNormal();
+}
+
+void CCorvellaFrame::MaximiseMainWindow() {
+  showMaximized();
+}
+
+platform::Rect CCorvellaFrame::ScreenRect() const {
+  const QRect g = geometry();
+  return platform::Rect{g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+}
+
+bool CCorvellaFrame::QueryClose() {
+  return app_.SaveAllModified();
+}
+
+void CCorvellaFrame::OnClosing() {
+  CSettings settings(this);
+  if (isMaximized()) {
+    settings.SaveWindowRect(StringId::kSettingsSection, StringId::kLastWindowPosition,
+                            platform::Rect{});
+  } else {
+    settings.SaveWindowRect(StringId::kSettingsSection, StringId::kLastWindowPosition);
+  }
+  app_.SavePostalIfModified();
+}
+
+void CCorvellaFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CCorvellaFrame::dropEvent(QDropEvent* event) {
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile() && Documents() != nullptr)
+      Documents()->OpenDocumentFile(url.toLocalFile());
+  }
+  event->acceptProposedAction();
+}

@@ -1,0 +1,143 @@
+#pragma once
+// The application's MDI frame: toolbar, status bar, accelerators, the
+// private commands that workers and windows send, the four floating tool
+// windows (made once, then only shown and hidden) and the window position
+// kept in the settings.
+
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "common/Settings.h"
+#include "platform/MessageBox.h"
+#include "platform/Rect.h"
+#include "platform/ui/MainFrame.h"
+
+class CBookStatusBar;
+class CCorvellaApp;
+class ConfigToolWindow;
+class EventsToolWindow;
+class QTimer;
+class QToolBar;
+class RecordToolWindow;
+class ScheduleEditToolWindow;
+
+class CCorvellaFrame : public platform::ui::MainFrame, public SettingsOwnerWindow {
+  Q_OBJECT
+ public:
+  // Private commands.
+  static constexpr int ID_RECORD_POPUP = 163;
+  static constexpr int ID_STATUS_TEXT = 167;
+  static constexpr int ID_RECORD_AT_POINT = 177;
+  static constexpr std::uint32_t kNewRecord = 0xFFFFFFFF;
+  static constexpr int kRecordWindowTimerMs = 1000;
+  static constexpr int kToolbarButtonCount = 15;
+
+  // Factories of the tool windows, set by their subsystems; the window each
+  // returns becomes a tool window of the frame. Without one the window does
+  // not exist and its commands stay disabled.
+  using RecordWindowFactory = std::function<RecordToolWindow*(CCorvellaFrame&)>;
+  using ConfigWindowFactory = std::function<ConfigToolWindow*(CCorvellaFrame&)>;
+  using ScheduleEditWindowFactory = std::function<ScheduleEditToolWindow*(CCorvellaFrame&)>;
+  using EventsWindowFactory = std::function<EventsToolWindow*(CCorvellaFrame&)>;
+
+  explicit CCorvellaFrame(CCorvellaApp& app);
+  ~CCorvellaFrame() override;
+
+  // Toolbar, status bar, current directory, accelerators and timers; false
+  // when a part cannot be made.
+  bool OnCreate();
+
+  CBookStatusBar* StatusBar() const { return statusBar_; }
+  QToolBar* ToolBar() const { return toolBar_; }
+  void SetToolbarButtons(int set);
+
+  // Command 163: shows the record window at a record (kNewRecord for a new
+  // one); without a view only the window is shown.
+  void OnRecordPopup(std::uint32_t recordId, platform::WindowHandle view);
+  // Command 167: status pane 0 := string stringId formatted with number.
+  void SetStatusText(unsigned stringId, std::uint32_t number);
+  void SetStatusString(unsigned stringId);
+  // Pane 1 := the active book's record count.
+  void UpdateRecordCount();
+
+  // Tool windows.
+  void SetRecordWindowFactory(RecordWindowFactory factory) { recordFactory_ = std::move(factory); }
+  void SetConfigWindowFactory(ConfigWindowFactory factory) { configFactory_ = std::move(factory); }
+  void SetScheduleEditWindowFactory(ScheduleEditWindowFactory factory) {
+    scheduleFactory_ = std::move(factory);
+  }
+  void SetEventsWindowFactory(EventsWindowFactory factory) { eventsFactory_ = std::move(factory); }
+
+  void ShowRecord(std::uint32_t recordId);
+  void ShowRecordData(platform::WindowHandle view, std::uint32_t recordId);
+  void ViewRecordAt(std::uint32_t recordId, int x, int y);
+  void CreateRecordWindow();
+  void HideRecordWindow();
+  bool ShowConfigPage(int page);
+  void HideConfigWindow();
+  void ShowSchedule(int day, std::uint32_t eventId);
+  void HideSchedule();
+  void ShowScheduledEvents(int day, int month, int year);
+  void ShowEventsWindow();
+  void HideEventsWindow();
+  std::uint32_t GetSelectedEvent() const;
+  void HidePopups();
+
+  RecordToolWindow* RecordWindow() const;
+  ConfigToolWindow* ConfigWindow() const;
+
+  // Where the record window goes for a double-click at (x, y): 10 pixels
+  // below and right of the point, or above or left of it where it would pass
+  // the desktop's edge, never left of or above pixel 1.
+  static platform::Rect RecordWindowPlacement(const platform::Rect& window, int x, int y,
+                                              const platform::Rect& desktop);
+
+  // The main window's placement from a book or the settings.
+  void PlaceMainWindow(const platform::Rect& rect);
+  void MaximiseMainWindow();
+
+  platform::Rect ScreenRect() const override;
+
+ protected:
+  // The application's save prompts decide.
+  bool QueryClose() override;
+  // Stores "Last Window Position" and offers to save the postal codes.
+  void OnClosing() override;
+  // Dropped files open as documents.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void AddAccelerators();
+  void AddFrameCommands();
+  void OnFormatFields();
+  void OnLink();
+  void OnEditRecord();
+  bool HasActiveBook() const;
+  template <typename Slot>
+  static bool Alive(const Slot& slot) {
+    return slot.object != nullptr && !slot.window.isNull();
+  }
+
+  template <typename T>
+  struct ToolSlot {
+    T* object = nullptr;
+    QPointer<QWidget> window;
+  };
+
+  CCorvellaApp& app_;
+  CBookStatusBar* statusBar_ = nullptr;
+  QToolBar* toolBar_ = nullptr;
+  QTimer* recordWindowTimer_ = nullptr;
+  int recordWindowAttempts_ = 0;
+  ToolSlot<RecordToolWindow> record_;
+  ToolSlot<ConfigToolWindow> config_;
+  ToolSlot<ScheduleEditToolWindow> schedule_;
+  ToolSlot<EventsToolWindow> events_;
+  RecordWindowFactory recordFactory_;
+  ConfigWindowFactory configFactory_;
+  ScheduleEditWindowFactory scheduleFactory_;
+  EventsWindowFactory eventsFactory_;
+};

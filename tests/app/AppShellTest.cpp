@@ -1,0 +1,333 @@
+// The application shell: start-up order and the command line, window
+// placement and its setting, the frame's private commands and tool windows,
+// File Open.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMdiArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/BookStatusBar.h"
+#include "app/ConfigToolWindow.h"
+#include "app/CorvellaApp.h"
+#include "app/CorvellaFrame.h"
+#include "app/RecordToolWindow.h"
+#include "common/Settings.h"
+#include "platform/Paths.h"
+#include "platform/ProfileFile.h"
+#include "platform/RecordingMessageBoxService.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/Document.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+class FakeRecordWindow : public RecordToolWindow {
+ public:
+  QWidget* Window() override { return &window; }
+  void RefreshFields() override { ++refreshes; }
+  void LoadRecord(std::uint32_t id) override { loaded.push_back(id); }
+  void LoadViewRecord(platform::WindowHandle, std::uint32_t id) override { loaded.push_back(id); }
+  bool TagRecordView() const override { return tag; }
+  bool NotesEditorOpen() const override { return false; }
+  void PrepareHide() override {}
+  QWidget window;
+  int refreshes = 0;
+  std::vector<std::uint32_t> loaded;
+  bool tag = true;
+};
+
+class FakeConfigWindow : public ConfigToolWindow {
+ public:
+  QWidget* Window() override { return &window; }
+  void ShowPage(int page) override { pages.push_back(page); }
+  QWidget window;
+  std::vector<int> pages;
+};
+
+class AppShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    platform::SetProgramDirectoryForTesting(dir.path().toStdString());
+    settingsPath = platform::JoinPath(dir.path().toStdString(), "corvella.ini");
+    ASSERT_EQ(CSettings().Path(), settingsPath);
+    CCorvellaApp::Options options;
+    options.recentFileProfile = dir.filePath(QStringLiteral("Corvella.ini")).toStdString();
+    app = std::make_unique<CCorvellaApp>(options);
+    app->SetPostalHooks([this](const std::string& path) { postalPath = path; },
+                        [this] { ++postalSaves; });
+  }
+  void TearDown() override {
+    platform::ui::SetFileDialogResponderForTesting({});
+    if (app && app->Frame() != nullptr) {
+      boxes.SetDefaultAnswer(platform::IDNO);
+      app->Frame()->close();
+    }
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform::SetProgramPathForTesting("");
+  }
+
+  QString MakeFile(const QString& name) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    return path;
+  }
+  std::vector<QString> OpenedTitles() const {
+    std::vector<QString> titles;
+    for (platform::ui::Document* d : app->Documents()->Documents()) titles.push_back(d->Title());
+    return titles;
+  }
+  void WriteSetting(const char* value) {
+    ASSERT_TRUE(
+        platform::WriteProfileString(settingsPath, "Corvella", "Last Window Position", value));
+  }
+
+  QTemporaryDir dir;
+  std::string settingsPath;
+  platform::RecordingMessageBoxService boxes;
+  platform::ScopedMessageBoxService scopedBoxes{boxes};
+  std::unique_ptr<CCorvellaApp> app;
+  std::string postalPath;
+  int postalSaves = 0;
+};
+
+TEST_F(AppShellTest, StartupRunsItsStepsInOrderAndOpensBooksLastFirst) {
+  for (const char* name : {"a.zq", "b.zq", "c.zq"}) MakeFile(QString::fromLatin1(name));
+  const QString line =
+      dir.filePath("a.zq") + "|" + dir.filePath("b.zq") + "|" + dir.filePath("c.zq");
+  ASSERT_TRUE(app->InitInstance({line}));
+  EXPECT_EQ(app->StartupTrace(), (std::vector<std::string>{
+                                     "ole", "profile", "templates", "frame", "shell", "commandline",
+                                     "dropfiles", "placement", "postal", "books", "finished"}));
+  EXPECT_EQ(OpenedTitles(), (std::vector<QString>{"c.zq", "b.zq", "a.zq"}));
+  EXPECT_TRUE(app->StartupFinished());
+  EXPECT_EQ(postalPath, platform::JoinPath(dir.path().toStdString(), "Postal.Codes"));
+  EXPECT_TRUE(app->Frame()->isVisible());
+  // The templates: phone book first, then the OLE links.
+  const auto templates = app->Documents()->Templates();
+  ASSERT_EQ(templates.size(), 2u);
+  EXPECT_EQ(templates[0]->ResourceId(), 129);
+  EXPECT_EQ(templates[1]->ResourceId(), 229);
+  EXPECT_EQ(app->OleLinksTemplate(), templates[1]);
+
+  std::vector<platform::ui::Document*> books;
+  EXPECT_EQ(app->GetOpenBooks(books), 3);
+  ASSERT_EQ(books.size(), 3u);
+  EXPECT_EQ(books[0]->Title(), QStringLiteral("a.zq"));
+  EXPECT_EQ(books[2]->Title(), QStringLiteral("c.zq"));
+}
+
+TEST_F(AppShellTest, MissingBookOnCommandLineDoesNotStopTheOthers) {
+  MakeFile(QStringLiteral("b.zq"));
+  ASSERT_TRUE(app->InitInstance({dir.filePath("b.zq") + "|" + dir.filePath("gone.txt")}));
+  EXPECT_EQ(OpenedTitles().size(), 2u);  // placeholder documents accept any path
+  EXPECT_TRUE(app->StartupFinished());
+}
+
+TEST_F(AppShellTest, ServerStartShowsNoWindowAndOpensNothing) {
+  MakeFile(QStringLiteral("a.zq"));
+  ASSERT_TRUE(app->InitInstance({dir.filePath("a.zq"), QStringLiteral("-Embedding")}));
+  EXPECT_TRUE(app->IsServerStart());
+  EXPECT_FALSE(app->Frame()->isVisible());
+  EXPECT_TRUE(OpenedTitles().empty());
+  EXPECT_FALSE(app->StartupFinished());
+  EXPECT_EQ(app->StartupTrace().back(), "commandline");
+  EXPECT_TRUE(postalPath.empty());
+}
+
+TEST_F(AppShellTest, LastWindowPositionPlacesOrMaximises) {
+  struct Case {
+    const char* value;  // nullptr: absent
+    bool maximised;
+  };
+  for (const Case c :
+       {Case{nullptr, true}, Case{"0 0 0 0", true}, Case{"5000 5000 5400 5300", true},
+        Case{"10 20 610 420", false}, Case{"-4 -4 300 200", false}}) {
+    SCOPED_TRACE(c.value != nullptr ? c.value : "absent");
+    std::remove(settingsPath.c_str());
+    if (c.value != nullptr) WriteSetting(c.value);
+    app = std::make_unique<CCorvellaApp>();
+    ASSERT_TRUE(app->InitInstance({}));
+    EXPECT_EQ(app->Frame()->isMaximized(), c.maximised);
+    if (!c.maximised) {
+      platform::Rect expected = ParseSettingsRect(c.value);
+      EXPECT_EQ(app->Frame()->ScreenRect().Width(), expected.Width());
+      EXPECT_EQ(app->Frame()->ScreenRect().Height(), expected.Height());
+    }
+    app->Frame()->close();
+  }
+}
+
+TEST_F(AppShellTest, ClosingStoresThePositionOrZerosWhenMaximised) {
+  WriteSetting("10 20 610 420");
+  ASSERT_TRUE(app->InitInstance({}));
+  app->Frame()->setGeometry(30, 40, 500, 300);
+  const platform::Rect rect = app->Frame()->ScreenRect();
+  ASSERT_TRUE(app->Frame()->close());
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "%i %i %i %i", rect.left, rect.top, rect.right,
+                rect.bottom);
+  EXPECT_EQ(platform::ReadProfileString(settingsPath, "Corvella", "Last Window Position", ""),
+            expected);
+  EXPECT_EQ(postalSaves, 1);
+
+  app = std::make_unique<CCorvellaApp>();
+  ASSERT_TRUE(app->InitInstance({}));
+  app->Frame()->showMaximized();
+  ASSERT_TRUE(app->Frame()->close());
+  EXPECT_EQ(platform::ReadProfileString(settingsPath, "Corvella", "Last Window Position", ""),
+            "0 0 0 0");
+}
+
+TEST_F(AppShellTest, ClosingAsksForModifiedBooksAndCancelKeepsTheWindow) {
+  MakeFile(QStringLiteral("a.zq"));
+  ASSERT_TRUE(app->InitInstance({dir.filePath("a.zq")}));
+  app->Documents()->Documents().front()->SetModified();
+  boxes.QueueAnswer(platform::IDCANCEL);
+  EXPECT_FALSE(app->Frame()->close());
+  EXPECT_EQ(boxes.Count(), 1u);
+  EXPECT_TRUE(app->Frame()->isVisible());
+  EXPECT_EQ(postalSaves, 0);
+}
+
+TEST_F(AppShellTest, FileOpenStoresDataDirectoryAndOpens) {
+  ASSERT_TRUE(app->InitInstance({}));
+  QTemporaryDir books;
+  const QString path = books.filePath(QStringLiteral("home.zq"));
+  QFile(path).open(QIODevice::WriteOnly);
+  platform::ui::FileDialogRequest seen;
+  platform::ui::SetFileDialogResponderForTesting([&](const platform::ui::FileDialogRequest& r) {
+    seen = r;
+    return path;
+  });
+  app->Frame()->Router().Execute(57601);
+  EXPECT_EQ(seen.nameFilters,
+            (QStringList{"ZQ (*.ZQ)", "ZQS (*.ZQS)", "Net (*.Net)", "All (*.*)"}));
+  EXPECT_EQ(CSettings().GetText(StringId::kSettingsSection, StringId::kDataDirectory),
+            books.path().toStdString());
+  EXPECT_EQ(OpenedTitles(), std::vector<QString>{"home.zq"});
+  EXPECT_TRUE(app->StartupFinished());
+}
+
+TEST_F(AppShellTest, StatusTextFormatsItsNumber) {
+  ASSERT_TRUE(app->InitInstance({}));
+  CCorvellaFrame* frame = app->Frame();
+  frame->SetStatusText(StringId::kRecordsIndexed, 1234567);
+  EXPECT_EQ(frame->StatusBar()->GetPaneText(0), "1234567 record(s) indexed...");
+  frame->SetStatusText(StringId::kErrorPastingRecord, 7);
+  EXPECT_EQ(frame->StatusBar()->GetPaneText(0), "Error pasting record 7");
+  frame->SetStatusString(StringId::kPastingInProgress);
+  EXPECT_EQ(frame->StatusBar()->GetPaneText(0), "Pasting records in progress...");
+}
+
+TEST_F(AppShellTest, RecordWindowIsMadeOnTimerAndRKeyShowsItWithoutLoading) {
+  auto* record = new FakeRecordWindow;
+  std::unique_ptr<FakeRecordWindow> owned(record);
+  ASSERT_TRUE(app->InitInstance({}));
+  CCorvellaFrame* frame = app->Frame();
+  frame->SetRecordWindowFactory([record](CCorvellaFrame&) { return record; });
+  EXPECT_EQ(frame->RecordWindow(), nullptr);
+  QTest::qWait(CCorvellaFrame::kRecordWindowTimerMs + 200);
+  ASSERT_EQ(frame->RecordWindow(), record);
+  EXPECT_TRUE(record->window.isHidden());
+  EXPECT_EQ(record->refreshes, 1);
+  EXPECT_EQ(record->window.windowTitle(), QStringLiteral("Record"));
+  EXPECT_TRUE(record->window.windowFlags().testFlag(Qt::Tool));
+
+  frame->Router().UpdateAll();
+  QAction* r = frame->Router().Action(CCorvellaFrame::ID_RECORD_POPUP);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->shortcut(), QKeySequence(Qt::Key_R));
+  r->trigger();
+  EXPECT_TRUE(record->window.isVisible());
+  EXPECT_TRUE(record->loaded.empty());
+
+  // A record id past 16 bits reaches the window whole.
+  frame->ShowRecord(70000);
+  EXPECT_EQ(record->loaded, std::vector<std::uint32_t>{70000});
+
+  frame->HidePopups();
+  EXPECT_TRUE(record->window.isHidden());
+  record->tag = false;
+  frame->ShowRecord(1);
+  frame->HidePopups();
+  EXPECT_TRUE(record->window.isVisible());
+  record->window.setParent(nullptr);
+}
+
+TEST_F(AppShellTest, ConfigPagesNeedABookAndDoNotSwitchAnOpenWindow) {
+  auto* config = new FakeConfigWindow;
+  std::unique_ptr<FakeConfigWindow> owned(config);
+  MakeFile(QStringLiteral("a.zq"));
+  ASSERT_TRUE(app->InitInstance({}));
+  CCorvellaFrame* frame = app->Frame();
+  frame->Router().UpdateAll();
+  EXPECT_FALSE(frame->Router().Action(32805)->isEnabled());  // no configuration window yet
+  frame->SetConfigWindowFactory([config](CCorvellaFrame&) { return config; });
+  EXPECT_FALSE(frame->ShowConfigPage(0));  // no active book
+  frame->Router().UpdateAll();
+  EXPECT_FALSE(frame->Router().Action(32782)->isEnabled());
+
+  app->Documents()->OpenDocumentFile(dir.filePath("a.zq"));
+  frame->Router().UpdateAll();
+  EXPECT_TRUE(frame->Router().Action(32805)->isEnabled());
+  EXPECT_TRUE(frame->Router().Action(32782)->isEnabled());
+  EXPECT_TRUE(frame->ShowConfigPage(1));
+  EXPECT_FALSE(frame->ShowConfigPage(0));
+  EXPECT_EQ(config->pages, std::vector<int>{1});
+  frame->Router().Execute(32782);  // Format Fields switches even when open
+  EXPECT_EQ(config->pages, (std::vector<int>{1, 2}));
+  frame->HideConfigWindow();
+  EXPECT_TRUE(config->window.isHidden());
+  config->window.setParent(nullptr);
+}
+
+TEST_F(AppShellTest, LinkOpensSecondWindowOnTheActiveBook) {
+  MakeFile(QStringLiteral("a.zq"));
+  ASSERT_TRUE(app->InitInstance({dir.filePath("a.zq")}));
+  platform::ui::Document* book = app->ActiveBook();
+  ASSERT_NE(book, nullptr);
+  app->Frame()->Router().Execute(32818);
+  EXPECT_EQ(book->Views().size(), 2u);
+  EXPECT_EQ(app->ActiveBook(), book);
+  EXPECT_EQ(app->Frame()->MdiArea()->subWindowList().size(), 2);
+}
+
+TEST(RecordWindowPlacementTest, FollowsThePointAndStaysOnTheDesktop) {
+  const platform::Rect desktop{0, 0, 1024, 768};
+  const platform::Rect window{0, 0, 300, 200};
+  struct Case {
+    int x, y;
+    platform::Rect expected;
+  };
+  const Case cases[] = {
+      {100, 100, {110, 110, 410, 310}},
+      {900, 100, {590, 110, 890, 310}},   // past the right edge: left of the point
+      {100, 700, {110, 490, 410, 690}},   // past the bottom: above the point
+      {1000, 760, {690, 550, 990, 750}},  // lower right corner: up and left
+      {200, 150, {210, 160, 510, 360}},
+  };
+  for (const Case& c : cases) {
+    const platform::Rect placed = CCorvellaFrame::RecordWindowPlacement(window, c.x, c.y, desktop);
+    EXPECT_EQ(placed.left, c.expected.left) << c.x << "," << c.y;
+    EXPECT_EQ(placed.top, c.expected.top) << c.x << "," << c.y;
+    EXPECT_EQ(placed.Width(), 300);
+  }
+  // A window larger than the room before the point stops at pixel 1.
+  const platform::Rect big =
+      CCorvellaFrame::RecordWindowPlacement({0, 0, 900, 700}, 200, 100, desktop);
+  EXPECT_EQ(big.left, 1);
+  EXPECT_EQ(big.top, 1);
+}
+
+}  // namespace
