@@ -45,6 +45,8 @@ MainFrame::MainFrame(QWidget* parent)
 MainFrame::~MainFrame() {
   // The area reports activations while its windows are torn down.
   disconnect(mdiArea_, nullptr, this, nullptr);
+  // The manager and its documents go while this frame is still whole.
+  if (docManager_ != nullptr && docManager_->parent() == this) delete docManager_;
   if (MainWindow() == this) SetMainWindow(nullptr);
 }
 
