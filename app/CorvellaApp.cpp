@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -54,6 +56,7 @@ CCorvellaApp::CCorvellaApp(Options options)
 
 CCorvellaApp::~CCorvellaApp() {
   frame_.reset();
+  printer_.reset();
   if (g_app == this) g_app = nullptr;
 }
 
@@ -172,6 +175,16 @@ void CCorvellaApp::FileOpen() {
 void CCorvellaApp::OnAppAbout() {
   CAboutDlg about(frame_.get());
   about.exec();
+}
+
+void CCorvellaApp::OnFilePrintSetup() {
+  QPageSetupDialog dialog(&Printer(), frame_.get());
+  dialog.exec();
+}
+
+QPrinter& CCorvellaApp::Printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>();
+  return *printer_;
 }
 
 bool CCorvellaApp::SaveAllModified() {

@@ -22,6 +22,7 @@ class Document;
 }  // namespace platform::ui
 
 class CCorvellaFrame;
+class QPrinter;
 
 class CCorvellaApp : public QObject {
   Q_OBJECT
@@ -58,6 +59,10 @@ class CCorvellaApp : public QObject {
 
   void FileOpen();
   void OnAppAbout();
+  // Print Setup: the page set-up of the application's printer.
+  void OnFilePrintSetup();
+  // The printer that printing and Print Setup share.
+  QPrinter& Printer();
   // Asks to save each modified document; false refuses the close.
   bool SaveAllModified();
   // Hides the floating tool windows, then shows the help topic.
@@ -95,6 +100,7 @@ class CCorvellaApp : public QObject {
   std::function<void(const std::string&)> openPostal_;
   std::function<void()> savePostal_;
   std::unique_ptr<CCorvellaFrame> frame_;
+  std::unique_ptr<QPrinter> printer_;
   platform::ui::DocTemplate* bookTemplate_ = nullptr;
   platform::ui::DocTemplate* oleLinksTemplate_ = nullptr;
   std::string postalFilePath_;

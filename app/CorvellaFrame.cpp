@@ -266,6 +266,7 @@ void CCorvellaFrame::AddFrameCommands() {
   platform::ui::CommandMap& map = Commands();
   map.On(platform::ui::kIdFileOpen, [this] { app_.FileOpen(); });
   map.On(CCorvellaApp::ID_APP_ABOUT, [this] { app_.OnAppAbout(); });
+  map.On(CCorvellaApp::ID_FILE_PRINT_SETUP, [this] { app_.OnFilePrintSetup(); });
   map.On(ID_RECORD_POPUP, [this] { OnRecordPopup(1, 0); });
   auto whenConfig = [this](CommandState& state) {
     state.enabled = static_cast<bool>(configFactory_);

@@ -24,6 +24,7 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/ModalAnswerer.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -217,6 +218,17 @@ TEST_F(AppShellTest, FileOpenStoresDataDirectoryAndOpens) {
             books.path().toStdString());
   EXPECT_EQ(OpenedTitles(), std::vector<QString>{"home.zq"});
   EXPECT_TRUE(app->StartupFinished());
+}
+
+TEST_F(AppShellTest, AboutAndPrintSetupShowTheirDialogs) {
+  ASSERT_TRUE(app->InitInstance({}));
+  platform::ui::ModalAnswerer answerer;
+  platform::ui::CommandRouter& router = app->Frame()->Router();
+  EXPECT_TRUE(router.Execute(CCorvellaApp::ID_FILE_PRINT_SETUP));
+  EXPECT_TRUE(router.Execute(CCorvellaApp::ID_APP_ABOUT));
+  ASSERT_EQ(answerer.SeenWindows().size(), 2u);
+  EXPECT_EQ(answerer.SeenWindows()[0].className, QStringLiteral("QPageSetupDialog"));
+  EXPECT_EQ(answerer.SeenWindows()[1].className, QStringLiteral("CAboutDlg"));
 }
 
 TEST_F(AppShellTest, StatusTextFormatsItsNumber) {
