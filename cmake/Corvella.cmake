@@ -52,7 +52,7 @@ function(corvella_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;CORVELLA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+    "QT_QPA_PLATFORM=offscreen;CORVELLA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     TIMEOUT 300)
 endfunction()
 

@@ -10,9 +10,9 @@ class ShippedDatabaseTest : public PostalTest {
  protected:
   void SetUp() override {
     PostalTest::SetUp();
-    const char* data = std::getenv("CORVELLA_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    const std::string path = std::string(data) + "/../../resources/data/Postal.Codes";
+    const char* source = std::getenv("CORVELLA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string path = std::string(source) + "/resources/data/Postal.Codes";
     ASSERT_TRUE(database.Open(path));
     database.WaitForLoad();
     ASSERT_EQ(database.GetLoadState(), PostalLoadState::Loaded);
