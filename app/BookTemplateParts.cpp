@@ -10,6 +10,6 @@ BookTemplateParts PlaceholderBookParts() {
   parts.makeLinksView = [] { return new platform::ui::View; };
   parts.isBook = [](const platform::ui::Document&) { return true; };
   parts.recordCount = [](platform::ui::Document&) { return std::optional<std::uint32_t>(); };
-  parts.firstSelectedRecord = [](platform::ui::Document&) { return std::uint32_t{0}; };
+  parts.firstSelectedRecord = [](platform::ui::Document&) { return books::RecordId{0}; };
   return parts;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "books/StoredRecord.h"
 #include "platform/ui/DocTemplate.h"
 
 namespace platform::ui {
@@ -24,7 +25,10 @@ struct BookTemplateParts {
   std::function<std::optional<std::uint32_t>(platform::ui::Document&)> recordCount;
   // The record id of the first selected row of a book's index view (0 for
   // none, or when the view is not the index).
-  std::function<std::uint32_t(platform::ui::Document&)> firstSelectedRecord;
+  std::function<books::RecordId(platform::ui::Document&)> firstSelectedRecord;
+  // The active book as the books subsystem sees it; without one, the active
+  // document when it is a book.
+  std::function<platform::ui::Document*()> activeBook;
 };
 
 // Plain documents with empty views, while the books subsystem has none.

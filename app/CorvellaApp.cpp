@@ -215,6 +215,7 @@ int CCorvellaApp::GetOpenBooks(std::vector<platform::ui::Document*>& list) const
 
 platform::ui::Document* CCorvellaApp::ActiveBook() const {
   if (!frame_) return nullptr;
+  if (bookParts_.activeBook) return bookParts_.activeBook();
   platform::ui::Document* document = frame_->ActiveDocument();
   return IsBook(document) ? document : nullptr;
 }
@@ -228,7 +229,7 @@ std::optional<std::uint32_t> CCorvellaApp::RecordCountOf(platform::ui::Document&
   return bookParts_.recordCount(book);
 }
 
-std::uint32_t CCorvellaApp::FirstSelectedRecord(platform::ui::Document& book) const {
+books::RecordId CCorvellaApp::FirstSelectedRecord(platform::ui::Document& book) const {
   return bookParts_.firstSelectedRecord ? bookParts_.firstSelectedRecord(book) : 0;
 }
 

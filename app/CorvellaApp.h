@@ -75,7 +75,7 @@ class CCorvellaApp : public QObject {
   platform::ui::Document* ActiveBook() const;
   bool IsBook(const platform::ui::Document* document) const;
   std::optional<std::uint32_t> RecordCountOf(platform::ui::Document& book) const;
-  std::uint32_t FirstSelectedRecord(platform::ui::Document& book) const;
+  books::RecordId FirstSelectedRecord(platform::ui::Document& book) const;
 
   bool StartupFinished() const { return startupFinished_; }
   void SetStartupFinished() { startupFinished_ = true; }

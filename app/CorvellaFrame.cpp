@@ -308,7 +308,7 @@ void CCorvellaFrame::SetToolbarButtons(int /*set*/) {
   toolBar_->update();
 }
 
-void CCorvellaFrame::OnRecordPopup(std::uint32_t recordId, platform::WindowHandle view) {
+void CCorvellaFrame::OnRecordPopup(books::RecordId recordId, platform::WindowHandle view) {
   ShowRecordData(view, recordId);
 }
 
@@ -355,14 +355,14 @@ void CCorvellaFrame::CreateRecordWindow() {
   object->RefreshFields();
 }
 
-void CCorvellaFrame::ShowRecord(std::uint32_t recordId) {
+void CCorvellaFrame::ShowRecord(books::RecordId recordId) {
   CreateRecordWindow();
   if (!Alive(record_)) return;
   if (record_.window->isHidden()) record_.window->show();
   record_.object->LoadRecord(recordId);
 }
 
-void CCorvellaFrame::ShowRecordData(platform::WindowHandle view, std::uint32_t recordId) {
+void CCorvellaFrame::ShowRecordData(platform::WindowHandle view, books::RecordId recordId) {
   CreateRecordWindow();
   if (!Alive(record_)) return;
   if (record_.window->isHidden()) record_.window->show();
@@ -387,7 +387,7 @@ platform::Rect CCorvellaFrame::RecordWindowPlacement(const platform::Rect& windo
   return placed;
 }
 
-void CCorvellaFrame::ViewRecordAt(std::uint32_t recordId, int x, int y) {
+void CCorvellaFrame::ViewRecordAt(books::RecordId recordId, int x, int y) {
   try {
     CreateRecordWindow();
     if (!Alive(record_)) return;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "books/StoredRecord.h"
 #include "common/Settings.h"
 #include "platform/MessageBox.h"
 #include "platform/Rect.h"
@@ -30,7 +31,7 @@ class CCorvellaFrame : public platform::ui::MainFrame, public SettingsOwnerWindo
   static constexpr int ID_RECORD_POPUP = 163;
   static constexpr int ID_STATUS_TEXT = 167;
   static constexpr int ID_RECORD_AT_POINT = 177;
-  static constexpr std::uint32_t kNewRecord = 0xFFFFFFFF;
+  static constexpr books::RecordId kNewRecord = -1;
   static constexpr int kRecordWindowTimerMs = 1000;
   static constexpr int kToolbarButtonCount = 15;
 
@@ -55,7 +56,7 @@ class CCorvellaFrame : public platform::ui::MainFrame, public SettingsOwnerWindo
 
   // Command 163: shows the record window at a record (kNewRecord for a new
   // one); without a view only the window is shown.
-  void OnRecordPopup(std::uint32_t recordId, platform::WindowHandle view);
+  void OnRecordPopup(books::RecordId recordId, platform::WindowHandle view);
   // Command 167: status pane 0 := string stringId formatted with number.
   void SetStatusText(unsigned stringId, std::uint32_t number);
   void SetStatusString(unsigned stringId);
@@ -70,9 +71,9 @@ class CCorvellaFrame : public platform::ui::MainFrame, public SettingsOwnerWindo
   }
   void SetEventsWindowFactory(EventsWindowFactory factory) { eventsFactory_ = std::move(factory); }
 
-  void ShowRecord(std::uint32_t recordId);
-  void ShowRecordData(platform::WindowHandle view, std::uint32_t recordId);
-  void ViewRecordAt(std::uint32_t recordId, int x, int y);
+  void ShowRecord(books::RecordId recordId);
+  void ShowRecordData(platform::WindowHandle view, books::RecordId recordId);
+  void ViewRecordAt(books::RecordId recordId, int x, int y);
   void CreateRecordWindow();
   void HideRecordWindow();
   bool ShowConfigPage(int page);

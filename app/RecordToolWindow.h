@@ -3,8 +3,7 @@
 // editor provides it). The window is a child of the main frame; this object
 // lives as long as that window.
 
-#include <cstdint>
-
+#include "books/StoredRecord.h"
 #include "platform/MessageBox.h"
 
 class QWidget;
@@ -15,9 +14,10 @@ class RecordToolWindow {
   virtual QWidget* Window() = 0;
   // Re-reads the field labels and masks of the active book.
   virtual void RefreshFields() = 0;
-  virtual void LoadRecord(std::uint32_t recordId) = 0;
+  // -1 for a new record.
+  virtual void LoadRecord(books::RecordId recordId) = 0;
   // Reads the record from the document of that view.
-  virtual void LoadViewRecord(platform::WindowHandle view, std::uint32_t recordId) = 0;
+  virtual void LoadViewRecord(platform::WindowHandle view, books::RecordId recordId) = 0;
   // On: the window follows double-clicks and is hidden with the pop-ups.
   virtual bool TagRecordView() const = 0;
   // The notes editor of the Notes page is open (the window then stays).

@@ -33,14 +33,14 @@ class FakeRecordWindow : public RecordToolWindow {
  public:
   QWidget* Window() override { return &window; }
   void RefreshFields() override { ++refreshes; }
-  void LoadRecord(std::uint32_t id) override { loaded.push_back(id); }
-  void LoadViewRecord(platform::WindowHandle, std::uint32_t id) override { loaded.push_back(id); }
+  void LoadRecord(books::RecordId id) override { loaded.push_back(id); }
+  void LoadViewRecord(platform::WindowHandle, books::RecordId id) override { loaded.push_back(id); }
   bool TagRecordView() const override { return tag; }
   bool NotesEditorOpen() const override { return false; }
   void PrepareHide() override {}
   QWidget window;
   int refreshes = 0;
-  std::vector<std::uint32_t> loaded;
+  std::vector<books::RecordId> loaded;
   bool tag = true;
 };
 
@@ -266,7 +266,7 @@ TEST_F(AppShellTest, RecordWindowIsMadeOnTimerAndRKeyShowsItWithoutLoading) {
 
   // A record id past 16 bits reaches the window whole.
   frame->ShowRecord(70000);
-  EXPECT_EQ(record->loaded, std::vector<std::uint32_t>{70000});
+  EXPECT_EQ(record->loaded, std::vector<books::RecordId>{70000});
 
   frame->HidePopups();
   EXPECT_TRUE(record->window.isHidden());
