@@ -26,11 +26,24 @@ std::string IndexCellText(const RecordStore& store, RecordId id, int n) {
   return cell;
 }
 
+std::size_t IndexRows::InsertPosition(const std::string& text) const {
+  std::size_t low = 0;
+  std::size_t high = rows_.size();
+  while (low < high) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (TextBelow(rows_[middle].text, text))
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return low;
+}
+
 std::size_t IndexRows::Insert(IndexRow row) {
-  auto at = std::lower_bound(rows_.begin(), rows_.end(), row.text,
-                             [](const Row& r, const std::string& text) { return r.text < text; });
-  at = rows_.insert(at, Row{std::move(row.text), row.id, false});
-  return static_cast<std::size_t>(at - rows_.begin());
+  const std::size_t at = InsertPosition(row.text);
+  rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at),
+               Row{std::move(row.text), row.id, false});
+  return at;
 }
 
 void IndexRows::InsertMany(std::vector<IndexRow> rows) {
@@ -44,18 +57,31 @@ void IndexRows::InsertMany(std::vector<IndexRow> rows) {
     added.push_back(Row{std::move(it->text), it->id, false});
   std::stable_sort(added.begin(), added.end(),
                    [](const Row& a, const Row& b) { return TextBelow(a.text, b.text); });
+  // Merged by hand: after a column sort the rows are not in text order, and
+  // this merge (unlike the standard one) is defined for any order.
   std::vector<Row> merged;
   merged.reserve(rows_.size() + added.size());
-  std::merge(std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
-             std::make_move_iterator(rows_.begin()), std::make_move_iterator(rows_.end()),
-             std::back_inserter(merged),
-             [](const Row& a, const Row& b) { return TextBelow(a.text, b.text); });
+  std::size_t old = 0;
+  for (Row& row : added) {
+    while (old < rows_.size() && TextBelow(rows_[old].text, row.text))
+      merged.push_back(std::move(rows_[old++]));
+    merged.push_back(std::move(row));
+  }
+  while (old < rows_.size()) merged.push_back(std::move(rows_[old++]));
   rows_ = std::move(merged);
 }
 
-void IndexRows::RemoveAt(std::size_t i) {
-  if (rows_[i].selected) --selectedCount_;
-  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(i));
+void IndexRows::RemoveRange(std::size_t first, std::size_t count) {
+  const auto begin = rows_.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto end = begin + static_cast<std::ptrdiff_t>(count);
+  selectedCount_ -= static_cast<std::size_t>(
+      std::count_if(begin, end, [](const Row& row) { return row.selected; }));
+  rows_.erase(begin, end);
+}
+
+void IndexRows::Replace(std::size_t i, IndexRow row) {
+  rows_[i].text = std::move(row.text);
+  rows_[i].id = row.id;
 }
 
 std::vector<RecordId> IndexRows::RemoveSelected() {

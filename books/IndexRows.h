@@ -44,12 +44,17 @@ class IndexRows {
   const Row& operator[](std::size_t i) const { return rows_[i]; }
   RecordId Id(std::size_t i) const { return rows_[i].id; }
 
-  // Inserts one row before the first row whose text is not below its own;
-  // returns its position.
+  // Where Insert puts a row of this text: before the first row whose text is
+  // not below it (found by halving, so also defined after a column sort).
+  std::size_t InsertPosition(const std::string& text) const;
+  // Inserts one row there; returns its position.
   std::size_t Insert(IndexRow row);
   // Inserts many rows at once, with the result of inserting them one by one.
   void InsertMany(std::vector<IndexRow> rows);
-  void RemoveAt(std::size_t i);
+  void RemoveAt(std::size_t i) { RemoveRange(i, 1); }
+  void RemoveRange(std::size_t first, std::size_t count);
+  // Row i gets another record and text, keeping its selection.
+  void Replace(std::size_t i, IndexRow row);
   // Removes the selected rows; returns their ids in row order.
   std::vector<RecordId> RemoveSelected();
   void Clear();

@@ -1,0 +1,16 @@
+#include "books/ui/BookFrameOperations.h"
+
+namespace books::ui {
+namespace {
+BookFrameOperations* installed = nullptr;
+}  // namespace
+
+void SetBookFrameOperations(BookFrameOperations* operations) {
+  installed = operations;
+}
+
+BookFrameOperations* GetBookFrameOperations() {
+  return installed;
+}
+
+}  // namespace books::ui

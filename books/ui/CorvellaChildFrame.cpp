@@ -1,0 +1,3 @@
+#include "books/ui/CorvellaChildFrame.h"
+
+CCorvellaChildFrame::~CCorvellaChildFrame() = default;

@@ -1,0 +1,130 @@
+#include "books/ui/CorvellaDoc.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "books/RecordSearch.h"
+#include "books/ui/CorvellaView.h"
+#include "platform/MessageBox.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/MainFrame.h"
+#include "platform/ui/StandardCommands.h"
+#include "platform/ui/WidgetText.h"
+#include "platform/ui/WindowHandles.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+std::string FileSystemPath(const QString& path) {
+  return QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+}
+
+// The string with its one "%s" replaced.
+std::string WithText(std::string_view format, const std::string& text) {
+  std::string out(format);
+  if (const std::size_t at = out.find("%s"); at != std::string::npos) out.replace(at, 2, text);
+  return out;
+}
+
+}  // namespace
+
+CCorvellaDoc::CCorvellaDoc() {
+  Commands().OnUpdate(platform::ui::kIdFileSave,
+                      [this](platform::ui::CommandState& state) { state.enabled = IsModified(); });
+}
+
+CCorvellaDoc::~CCorvellaDoc() {
+  // Normally gone already: the close stops the book's workers first.
+  m_bookFile.reset();
+}
+
+CCorvellaView* CCorvellaDoc::GetBookView() const {
+  auto* view = dynamic_cast<CCorvellaView*>(FirstView());
+  return view != nullptr && !view->OpenFailed() ? view : nullptr;
+}
+
+void CCorvellaDoc::MakeBookFile(std::string path) {
+  m_bookFile = std::make_unique<books::CBookFile>(std::move(path));
+  // A save that failed leaves the book modified again; edits made while it
+  // ran have set the flag themselves.
+  m_bookFile->SetSaveFinishedHandler([this](bool saved) {
+    if (!saved) SetModified(true);
+  });
+}
+
+bool CCorvellaDoc::OnNewDocument() {
+  if (!Document::OnNewDocument()) return false;
+  MakeBookFile({});
+  m_bookFile->SetNewBook(true);
+  return true;
+}
+
+bool CCorvellaDoc::OnOpenDocument(const QString& path) {
+  const std::string file = FileSystemPath(path);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    platform::ShowMessageBox(
+        platform::ui::kMainWindowHandle,
+        WithText(StringText(StringId::kFileNotFound), platform::ui::ToAnsi(path)), "",
+        platform::MessageIcon::Error);
+    return false;
+  }
+  ::close(fd);
+  SetModified(false);
+  MakeBookFile(file);
+  return true;
+}
+
+bool CCorvellaDoc::OnSaveDocument(const QString& path) {
+  if (!m_bookFile) return false;
+  m_bookFile->SetPath(FileSystemPath(path));
+  if (m_bookFile->Save() != books::SaveStart::Started) return false;
+  SetModified(false);
+  return true;
+}
+
+void CCorvellaDoc::OnCloseDocument() {
+  if (IsClosing()) return;
+  if (m_bookFile) {
+    // Workers only post to the user-interface thread, so joining them here
+    // cannot wait on this thread; what they posted finds the book gone.
+    m_bookFile->StopWorkers();
+    if (CCorvellaView* view = GetBookView()) view->ProgressRedraw();
+    m_bookFile.reset();
+  }
+  Document::OnCloseDocument();
+}
+
+int CCorvellaDoc::SearchRecords(std::string_view text,
+                                const std::array<std::uint32_t, books::kFieldCount>& fieldFlags,
+                                std::vector<std::uint8_t>* images) const {
+  if (!m_bookFile) return 0;
+  return books::SearchRecords(m_bookFile->Store(), text, fieldFlags, images);
+}
+
+CCorvellaDoc* GetActiveBook() {
+  auto* frame = qobject_cast<platform::ui::MainFrame*>(platform::ui::MainWindow());
+  if (frame == nullptr) return nullptr;
+  auto* book = dynamic_cast<CCorvellaDoc*>(frame->ActiveDocument());
+  if (book == nullptr || book->IsClosing()) return nullptr;
+  // A book whose file failed to open has no view that shows it.
+  if (auto* view = dynamic_cast<CCorvellaView*>(frame->ActiveView()); view && view->OpenFailed())
+    return nullptr;
+  return book;
+}
+
+int GetOpenBooks(std::list<CCorvellaDoc*>& list) {
+  auto* frame = qobject_cast<platform::ui::MainFrame*>(platform::ui::MainWindow());
+  if (frame == nullptr || frame->Documents() == nullptr) return 0;
+  int added = 0;
+  for (platform::ui::Document* document : frame->Documents()->Documents()) {
+    if (auto* book = dynamic_cast<CCorvellaDoc*>(document)) {
+      list.push_front(book);
+      ++added;
+    }
+  }
+  return added;
+}

@@ -1,0 +1,702 @@
+#include "books/ui/CorvellaView.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+#include <mutex>
+#include <unordered_set>
+
+#include "app/ProgressStrip.h"
+#include "books/BookFile.h"
+#include "books/IndexCompare.h"
+#include "books/ui/BookCommands.h"
+#include "books/ui/BookFrameOperations.h"
+#include "books/ui/BookViewHooks.h"
+#include "books/ui/CorvellaDoc.h"
+#include "books/ui/IndexModel.h"
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/WidgetText.h"
+#include "platform/ui/WindowHandles.h"
+#include "postal/AddressQuery.h"
+#include "resources/StringTable.h"
+
+using books::RecordId;
+using books::ui::GetBookFrameOperations;
+using books::ui::GetBookViewHooks;
+using platform::ui::CommandState;
+
+namespace {
+
+// Deleting more records than this walks the chain once instead of once each.
+constexpr std::size_t kFewDeletions = 8;
+
+// The family bits of a pitch-and-family byte and the pitch bits.
+constexpr std::uint8_t kFamilyMask = 0xF0;
+constexpr std::uint8_t kFixedPitch = 1;
+constexpr std::uint8_t kVariablePitch = 2;
+constexpr std::uint8_t kFamilyRoman = 0x10;
+constexpr std::uint8_t kFamilySwiss = 0x20;
+constexpr std::uint8_t kFamilyModern = 0x30;
+constexpr std::uint8_t kFamilyScript = 0x40;
+constexpr std::uint8_t kFamilyDecorative = 0x50;
+
+platform::Rect ToRect(const QRect& r) {
+  return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+QRect ToQRect(const platform::Rect& r) {
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+void DeleteRecords(books::RecordStore& store, const std::vector<RecordId>& ids) {
+  std::unique_lock lock(store.Mutex());
+  if (ids.size() <= kFewDeletions) {
+    for (RecordId id : ids) store.DeleteRecord(id);
+    return;
+  }
+  const std::unordered_set<RecordId> doomed(ids.begin(), ids.end());
+  RecordId previous = 0;
+  for (RecordId id = store.Head(); const std::uint8_t* image = store.RecordData(id);) {
+    const RecordId next = books::ImageNextId(image);
+    if (doomed.contains(id))
+      store.DeleteRecord(id, previous);
+    else
+      previous = id;
+    id = next;
+  }
+}
+
+}  // namespace
+
+CCorvellaView::CCorvellaView() {
+  m_list = new QTreeView(this);
+  m_list->setObjectName(QStringLiteral("index"));
+  m_list->setRootIsDecorated(false);
+  m_list->setUniformRowHeights(true);
+  m_list->setItemsExpandable(false);
+  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_list->setAllColumnsShowFocus(true);
+  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+  m_list->header()->setSectionsClickable(true);
+  m_list->header()->setStretchLastSection(false);
+  m_list->header()->setSectionsMovable(false);
+
+  m_model = new books::ui::IndexModel(this);
+  m_list->setModel(m_model);
+  connect(m_list->header(), &QHeaderView::sectionClicked, this,
+          [this](int column) { SortByColumn(column); });
+  connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected, const QItemSelection& deselected) {
+            if (m_syncingSelection) return;
+            books::IndexRows& rows = m_model->RowsForSelection();
+            for (const QItemSelection* change : {&deselected, &selected}) {
+              const bool on = change == &selected;
+              for (const QItemSelectionRange& range : *change) {
+                for (int row = range.top(); row <= range.bottom(); ++row) {
+                  if (static_cast<std::size_t>(row) < rows.size())
+                    rows.Select(static_cast<std::size_t>(row), on);
+                }
+              }
+            }
+          });
+  connect(m_model, &books::ui::IndexModel::rowsReset, this, [this] { ApplySelectionToList(); });
+  connect(m_list, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { ShowRowMenu(at); });
+  m_list->viewport()->installEventFilter(this);
+
+  m_progress = new CProgressStrip(this, m_list);
+  if (const auto& make = GetBookViewHooks().makeClipboard) m_clipboard = make(this);
+  RegisterCommands();
+}
+
+CCorvellaView::~CCorvellaView() = default;
+
+CCorvellaDoc* CCorvellaView::GetDocument() const {
+  return dynamic_cast<CCorvellaDoc*>(View::GetDocument());
+}
+
+books::CBookFile* CCorvellaView::BookFile() const {
+  CCorvellaDoc* document = GetDocument();
+  return document != nullptr ? document->BookFile() : nullptr;
+}
+
+const books::IndexRows& CCorvellaView::Rows() const {
+  return m_model->Rows();
+}
+
+bool CCorvellaView::HasSelection() const {
+  return Rows().SelectedCount() > 0;
+}
+
+// --- Commands ---------------------------------------------------------------
+
+void CCorvellaView::RegisterCommands() {
+  using namespace books::ui;
+  auto on = [this](int id, std::function<void()> handler, std::function<bool()> enabled) {
+    Commands().On(id, std::move(handler), [this, enabled](CommandState& state) {
+      state.enabled = !m_openFailed && BookFile() != nullptr && enabled();
+    });
+  };
+  auto selection = [this] { return HasSelection(); };
+  on(
+      kIdAddRecord, [this] { OnAddRecord(); }, [] { return GetBookFrameOperations() != nullptr; });
+  on(
+      kIdDeleteSelected, [this] { OnDeleteSelected(); }, selection);
+  on(
+      kIdUpdateRecord, [this] { OnUpdateRecord(); },
+      [this] { return HasSelection() && GetBookFrameOperations() != nullptr; });
+  on(
+      kIdFont, [this] { OnFont(); }, [] { return true; });
+  on(
+      kIdContact, [this] { OnContact(); },
+      [this] { return HasSelection() && GetBookViewHooks().dial != nullptr; });
+  on(
+      kIdVerify, [this] { OnVerify(); },
+      [this] { return HasSelection() && GetBookViewHooks().matchAddress != nullptr; });
+  on(
+      kIdEditCopy, [this] { OnCopyRecords(); },
+      [this] { return HasSelection() && Clipboard() != nullptr; });
+  on(
+      kIdEditCut, [this] { OnCutRecords(); },
+      [this] { return HasSelection() && Clipboard() != nullptr; });
+  on(
+      kIdEditPaste, [this] { OnPasteRecords(); },
+      [this] { return Clipboard() != nullptr && Clipboard()->CanPaste(); });
+  on(
+      kIdFilePrintPreview, [this] { OnPrintPreview(); },
+      [] { return GetBookViewHooks().printPreview != nullptr && GetActiveBook() != nullptr; });
+}
+
+bool CCorvellaView::IsCommandEnabled(int id) const {
+  const auto& commands = const_cast<CCorvellaView*>(this)->Commands();
+  if (commands.FindHandler(id) == nullptr) return false;
+  CommandState state;
+  if (const auto* update = commands.FindUpdater(id)) (*update)(state);
+  return state.enabled;
+}
+
+bool CCorvellaView::ExecuteCommand(int id) {
+  if (!IsCommandEnabled(id)) return false;
+  (*Commands().FindHandler(id))();
+  return true;
+}
+
+void CCorvellaView::OnAddRecord() {
+  if (auto* frame = GetBookFrameOperations()) frame->ShowRecord(-1);
+}
+
+void CCorvellaView::OnUpdateRecord() {
+  const std::ptrdiff_t row = Rows().FirstSelected();
+  if (row < 0) return;
+  if (auto* frame = GetBookFrameOperations()) frame->ShowRecord(Rows().Id(row));
+}
+
+void CCorvellaView::OnDeleteSelected() {
+  books::CBookFile* book = BookFile();
+  if (book == nullptr || !HasSelection()) return;
+  DeleteRecords(book->Store(), Rows().SelectedIds());
+  m_syncingSelection = true;
+  m_model->RemoveSelectedRows();
+  m_syncingSelection = false;
+  GetDocument()->SetModified(true);
+  if (auto* frame = GetBookFrameOperations()) frame->UpdateRecordCount();
+}
+
+void CCorvellaView::OnFont() {
+  books::CBookFile* book = BookFile();
+  if (book == nullptr) return;
+  QFont font = m_list->font();
+  if (!platform::ui::ChooseFont(this, font)) return;
+  const books::ListFont chosen = ListFontFromQFont(font);
+  books::BookHeader& header = book->Header();
+  header.fontHeight = chosen.height;
+  header.fontWeight = chosen.weight;
+  header.pitchAndFamily = chosen.pitchAndFamily;
+  header.SetFaceName(chosen.faceName);
+  SetListFont(book->GetListFont());
+  m_list->viewport()->update();
+  GetDocument()->SetModified(true);
+}
+
+void CCorvellaView::OnContact() {
+  const std::ptrdiff_t row = Rows().FirstSelected();
+  if (row < 0) {
+    if (auto* frame = GetBookFrameOperations())
+      frame->SetStatusString(books::ui::kNoRecordSelectedString);
+    QApplication::beep();
+    return;
+  }
+  if (const auto& dial = GetBookViewHooks().dial) dial(Rows().Id(row), this);
+}
+
+void CCorvellaView::OnVerify() {
+  books::CBookFile* book = BookFile();
+  const std::ptrdiff_t row = Rows().FirstSelected();
+  const auto& hooks = GetBookViewHooks();
+  if (book == nullptr || row < 0 || !hooks.matchAddress) return;
+  postal::PostalQuery query;
+  query.recordId = Rows().Id(row);
+  postal::FindAddressRoles(book->Fields(), query);
+  if (!query.HasAllRoles()) {
+    if (hooks.showFieldsMessage) hooks.showFieldsMessage(query.roleFields, this);
+    if (auto* frame = GetBookFrameOperations()) frame->ShowConfigPage(books::ui::kFieldFormatsPage);
+    return;
+  }
+  if (!postal::FillAddressFromRecord(book->Store(), query.recordId, query, true)) return;
+  query.matchResult = hooks.matchAddress(query);
+  if (query.matchResult == postal::kMatch) {
+    QApplication::beep();
+  } else if (hooks.verifyRecord) {
+    hooks.verifyRecord(query, this);
+  }
+}
+
+void CCorvellaView::OnCopyRecords() {
+  if (Clipboard() == nullptr) return;
+  const int n = Clipboard()->Copy(books::ui::kClipboardCopy);
+  if (n > 0) SetStatusText(StringId::kRecordsCopied, static_cast<std::uint32_t>(n));
+}
+
+void CCorvellaView::OnCutRecords() {
+  if (Clipboard() == nullptr) return;
+  const int n = Clipboard()->Copy(books::ui::kClipboardCut);
+  if (n > 0) SetStatusText(StringId::kRecordsCopied, static_cast<std::uint32_t>(n));
+}
+
+void CCorvellaView::OnPasteRecords() {
+  if (Clipboard() == nullptr || !Clipboard()->Paste()) return;
+  if (auto* frame = GetBookFrameOperations()) frame->SetStatusString(StringId::kPastingInProgress);
+}
+
+void CCorvellaView::OnPrintPreview() {
+  if (GetActiveBook() == nullptr) return;
+  if (const auto& preview = GetBookViewHooks().printPreview) preview(this);
+}
+
+// --- Rows, selection and the cursor ------------------------------------------
+
+books::RecordId CCorvellaView::GetNextRecord(int* cursor, unsigned flags) const {
+  return Rows().GetNextRecord(cursor, flags);
+}
+
+std::uint32_t CCorvellaView::GetSelectedRecords(std::vector<RecordId>* ids,
+                                                std::size_t count) const {
+  *ids = Rows().SelectedIds(count);
+  books::CBookFile* book = BookFile();
+  if (book == nullptr) return 0;
+  std::shared_lock lock(book->Store().Mutex());
+  return books::SelectedImagesSize(book->Store(), *ids);
+}
+
+void CCorvellaView::SelectRowQuietly(int row) {
+  m_model->RowsForSelection().SelectOnly(static_cast<std::size_t>(row));
+  m_syncingSelection = true;
+  const QModelIndex index = m_model->index(row, 0);
+  m_list->selectionModel()->select(index,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+  m_syncingSelection = false;
+}
+
+void CCorvellaView::SelectRow(int row) {
+  if (row < 0 || static_cast<std::size_t>(row) >= Rows().size()) return;
+  SelectRowQuietly(row);
+  m_list->scrollTo(m_model->index(row, 0));
+}
+
+void CCorvellaView::ApplySelectionToList() {
+  const books::IndexRows& rows = Rows();
+  QItemSelection selection;
+  const int lastColumn = std::max(0, m_model->ColumnCount() - 1);
+  for (std::size_t i = 0; i < rows.size() && rows.SelectedCount() > 0; ++i) {
+    if (!rows.IsSelected(i)) continue;
+    std::size_t end = i;
+    while (end + 1 < rows.size() && rows.IsSelected(end + 1)) ++end;
+    selection.select(m_model->index(static_cast<int>(i), 0),
+                     m_model->index(static_cast<int>(end), lastColumn));
+    i = end;
+  }
+  m_syncingSelection = true;
+  m_list->selectionModel()->select(selection,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  m_syncingSelection = false;
+}
+
+int CCorvellaView::RowAtPoint(QPoint listPoint) const {
+  const QModelIndex index = m_list->indexAt(QPoint(5, listPoint.y()));
+  return index.isValid() ? index.row() : -1;
+}
+
+int CCorvellaView::RowAtCursor(QPoint listPoint) {
+  const std::ptrdiff_t first = Rows().FirstSelected();
+  if (first >= 0) return static_cast<int>(first);
+  const int row = RowAtPoint(listPoint);
+  if (row >= 0) SelectRowQuietly(row);
+  return row;
+}
+
+RecordId CCorvellaView::RecordAtPoint(QPoint listPoint) {
+  const int row = RowAtPoint(listPoint);
+  if (row < 0) return 0;
+  SelectRowQuietly(row);
+  return Rows().Id(static_cast<std::size_t>(row));
+}
+
+QPoint CCorvellaView::CursorInList() const {
+  return m_list->viewport()->mapFromGlobal(QCursor::pos());
+}
+
+int CCorvellaView::ShowRecordAtCursor() {
+  const std::ptrdiff_t first = Rows().FirstSelected();
+  const RecordId id =
+      first >= 0 ? Rows().Id(static_cast<std::size_t>(first)) : RecordAtPoint(CursorInList());
+  if (auto* frame = GetBookFrameOperations()) {
+    const QPoint at = QCursor::pos();
+    frame->ViewRecordAt(id, at.x(), at.y());
+  }
+  return 1;
+}
+
+void CCorvellaView::OnListClicked(QPoint listPoint) {
+  if (!HasSelection()) RowAtCursor(listPoint);
+}
+
+void CCorvellaView::ShowRowMenu(QPoint listPoint) {
+  if (m_openFailed || RowAtCursor(listPoint) < 0) return;
+  static const char* const kTexts[] = {"&Edit", "&Verify", "&Delete", "Cu&t", "&Copy", "D&ial"};
+  QMenu menu;
+  for (std::size_t i = 0; i < std::size(books::ui::kRowMenuCommands); ++i) {
+    const int id = books::ui::kRowMenuCommands[i];
+    QAction* action = menu.addAction(QString::fromLatin1(kTexts[i]));
+    action->setData(id);
+    action->setEnabled(IsCommandEnabled(id));
+  }
+  const int chosen =
+      m_menuRunner ? m_menuRunner(menu) : platform::ui::PopupMenuAtCursor(this, menu);
+  if (chosen != 0) ExecuteCommand(chosen);
+}
+
+void CCorvellaView::SortByColumn(int column) {
+  books::CBookFile* book = BookFile();
+  if (book == nullptr) return;
+  const std::ptrdiff_t first = Rows().FirstSelected();
+  const RecordId remembered = first >= 0 ? Rows().Id(static_cast<std::size_t>(first)) : 0;
+  const int field = m_model->FieldOfColumn(column);
+  if (field < 0) return;
+  m_model->SortByField(field, books::IsDateStampField(book->Fields(), field));
+  if (remembered != 0) {
+    const std::ptrdiff_t row = Rows().FindById(remembered);
+    if (row >= 0) m_list->scrollTo(m_model->index(static_cast<int>(row), 0));
+  }
+}
+
+bool CCorvellaView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_list->viewport()) {
+    switch (event->type()) {
+      case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+          const QPoint at = mouse->position().toPoint();
+          QTimer::singleShot(0, this, [this, at] { OnListClicked(at); });
+        }
+        break;
+      }
+      case QEvent::MouseButtonDblClick:
+        // Carried out once the list has handled the click, as a posted message
+        // would be.
+        QTimer::singleShot(0, this, [this] { ShowRecordAtCursor(); });
+        break;
+      case QEvent::Paint: {
+        auto* frame = GetBookFrameOperations();
+        if (m_recordWindowFlag && frame != nullptr && !frame->TagRecordView() && !m_showQueued) {
+          m_showQueued = true;
+          QTimer::singleShot(0, this, [this] {
+            m_showQueued = false;
+            ShowRecordAtCursor();
+          });
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return View::eventFilter(watched, event);
+}
+
+// --- The view's life ---------------------------------------------------------
+
+void CCorvellaView::OnInitialUpdate() {
+  if (auto* frame = GetBookFrameOperations()) frame->HidePopups();
+  books::CBookFile* book = BookFile();
+  m_model->SetBook(book);
+  if (book == nullptr) return;
+  if (book->IsNewBook()) {
+    book->InitNewBook(this);
+  } else if (!book->Open(this)) {
+    // The failure has been reported (an empty file says nothing): the frame
+    // stays with an empty index that takes no book commands, and closing it
+    // closes the book.
+    m_openFailed = true;
+  }
+}
+
+void CCorvellaView::OnActivateView(bool activate) {
+  if (!activate) return;
+  if (auto* frame = GetBookFrameOperations()) {
+    frame->SetToolbarButtons(books::ui::kBookToolbarButtons);
+    frame->HidePopups();
+    frame->UpdateRecordCount();
+  }
+}
+
+void CCorvellaView::OnUpdate(platform::ui::View* sender, long hint) {
+  View::OnUpdate(sender, hint);
+  OnActivateView(true);
+}
+
+void CCorvellaView::resizeEvent(QResizeEvent* event) {
+  View::resizeEvent(event);
+  m_list->setGeometry(rect());
+  m_list->viewport()->update();
+  m_progress->Place();
+}
+
+// --- Fonts -------------------------------------------------------------------
+
+QFont CCorvellaView::QFontFromListFont(const books::ListFont& font) {
+  QFont made(platform::ui::FromAnsi(font.faceName));
+  if (font.height != 0) made.setPixelSize(std::abs(font.height));
+  if (font.weight > 0) made.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+  switch (font.pitchAndFamily & kFamilyMask) {
+    case kFamilyRoman:
+      made.setStyleHint(QFont::Serif);
+      break;
+    case kFamilySwiss:
+      made.setStyleHint(QFont::SansSerif);
+      break;
+    case kFamilyModern:
+      made.setStyleHint(QFont::TypeWriter);
+      break;
+    case kFamilyScript:
+      made.setStyleHint(QFont::Cursive);
+      break;
+    case kFamilyDecorative:
+      made.setStyleHint(QFont::Decorative);
+      break;
+    default:
+      break;
+  }
+  if ((font.pitchAndFamily & 3) == kFixedPitch) made.setFixedPitch(true);
+  return made;
+}
+
+books::ListFont CCorvellaView::ListFontFromQFont(const QFont& font) {
+  const QFontInfo info(font);
+  books::ListFont chosen;
+  chosen.height = -info.pixelSize();
+  chosen.weight = font.weight();
+  std::uint8_t family = 0;
+  switch (font.styleHint()) {
+    case QFont::Serif:
+      family = kFamilyRoman;
+      break;
+    case QFont::SansSerif:
+      family = kFamilySwiss;
+      break;
+    case QFont::TypeWriter:
+      family = kFamilyModern;
+      break;
+    case QFont::Cursive:
+      family = kFamilyScript;
+      break;
+    case QFont::Decorative:
+      family = kFamilyDecorative;
+      break;
+    default:
+      break;
+  }
+  chosen.pitchAndFamily =
+      static_cast<std::uint8_t>(family | (info.fixedPitch() ? kFixedPitch : kVariablePitch));
+  chosen.faceName =
+      platform::ui::ToAnsi(font.family()).substr(0, books::BookHeader::kFaceNameSize - 1);
+  return chosen;
+}
+
+// --- books::BookWindow -------------------------------------------------------
+
+platform::WindowHandle CCorvellaView::ViewHandle() const {
+  return platform::ui::HandleOf(const_cast<CCorvellaView*>(this));
+}
+
+platform::WindowHandle CCorvellaView::MainWindowHandle() const {
+  return platform::ui::kMainWindowHandle;
+}
+
+void CCorvellaView::InsertColumn(int position, const std::string& title, int width) {
+  m_model->InsertColumn(position, platform::ui::FromAnsi(title));
+  m_list->header()->resizeSection(std::clamp(position, 0, m_model->ColumnCount() - 1), width);
+}
+
+std::vector<int> CCorvellaView::ColumnWidths() const {
+  std::vector<int> widths;
+  for (int c = 0; c < m_model->ColumnCount(); ++c)
+    widths.push_back(m_list->header()->sectionSize(c));
+  return widths;
+}
+
+void CCorvellaView::SetListFont(const books::ListFont& font) {
+  m_listFont = QFontFromListFont(font);
+  m_list->setFont(m_listFont);
+  m_progress->Place();
+}
+
+void CCorvellaView::ExpectRows(std::uint32_t /*rows*/) {}
+
+void CCorvellaView::SetRedraw(bool on) {
+  m_syncingSelection = true;
+  m_model->SetRedraw(on);
+  m_syncingSelection = false;
+  m_list->setUpdatesEnabled(on);
+  if (on) m_list->viewport()->update();
+}
+
+void CCorvellaView::InsertRows(std::vector<books::IndexRow> rows) {
+  m_model->InsertRows(std::move(rows));
+}
+
+std::uint32_t CCorvellaView::RowCount() const {
+  return static_cast<std::uint32_t>(m_model->TotalRowCount());
+}
+
+void CCorvellaView::RedrawNow() {
+  repaint();
+}
+
+void CCorvellaView::ProgressStart(std::uint32_t range) {
+  m_progress->Begin(range);
+}
+
+void CCorvellaView::ProgressSetPosition(std::uint32_t position) {
+  m_progress->Step(position);
+}
+
+void CCorvellaView::ProgressRedraw() {
+  m_progress->Redraw();
+}
+
+void CCorvellaView::ProgressHide() {
+  m_progress->End();
+}
+
+std::string CCorvellaView::Caption() const {
+  platform::ui::ChildFrame* frame = Frame();
+  return frame != nullptr ? platform::ui::ToAnsi(frame->windowTitle()) : std::string();
+}
+
+void CCorvellaView::SetCaption(const std::string& caption) {
+  if (platform::ui::ChildFrame* frame = Frame())
+    frame->setWindowTitle(platform::ui::FromAnsi(caption));
+}
+
+platform::Rect CCorvellaView::ChildScreenRect() const {
+  platform::ui::ChildFrame* frame = Frame();
+  if (frame == nullptr) return {};
+  QRect geometry = frame->geometry();
+  if (QWidget* parent = frame->parentWidget())
+    geometry.moveTopLeft(parent->mapToGlobal(geometry.topLeft()));
+  return ToRect(geometry);
+}
+
+platform::Rect CCorvellaView::ClientAreaScreenRect() const {
+  platform::ui::ChildFrame* frame = Frame();
+  QMdiArea* area = frame != nullptr ? frame->mdiArea() : nullptr;
+  if (area == nullptr) return {};
+  QWidget* client = area->viewport();
+  return ToRect(QRect(client->mapToGlobal(QPoint(0, 0)), client->size()));
+}
+
+void CCorvellaView::MoveChild(const platform::Rect& clientRect) {
+  if (platform::ui::ChildFrame* frame = Frame()) {
+    frame->showNormal();
+    frame->setGeometry(ToQRect(clientRect));
+  }
+}
+
+void CCorvellaView::MaximiseChild() {
+  if (platform::ui::ChildFrame* frame = Frame()) frame->showMaximized();
+}
+
+platform::Rect CCorvellaView::MainWindowRect() const {
+  QWidget* main = platform::ui::MainWindow();
+  return main != nullptr ? ToRect(main->geometry()) : platform::Rect{};
+}
+
+void CCorvellaView::PlaceMainWindow(const platform::Rect& rect) {
+  QWidget* main = platform::ui::MainWindow();
+  if (main == nullptr) return;
+  // A rectangle stored on another desktop may lie off every screen.
+  const QRect wanted = ToQRect(rect);
+  const auto screens = QGuiApplication::screens();
+  const bool visible = std::any_of(screens.begin(), screens.end(), [&](const QScreen* screen) {
+    return screen->geometry().intersects(wanted);
+  });
+  if (!visible) {
+    main->showMaximized();
+    return;
+  }
+  main->showNormal();
+  main->setGeometry(wanted);
+}
+
+void CCorvellaView::MaximiseMainWindow() {
+  if (QWidget* main = platform::ui::MainWindow()) main->showMaximized();
+}
+
+bool CCorvellaView::StartupFinished() const {
+  auto* frame = GetBookFrameOperations();
+  return frame == nullptr || frame->StartupFinished();
+}
+
+void CCorvellaView::SetStartupFinished() {
+  if (auto* frame = GetBookFrameOperations()) frame->SetStartupFinished();
+}
+
+void CCorvellaView::SetStatusText(unsigned stringId, std::uint32_t number) {
+  if (auto* frame = GetBookFrameOperations()) frame->SetStatusText(stringId, number);
+}
+
+// --- postal::ui::RecordVerifyTarget -------------------------------------------
+
+books::RecordStore& CCorvellaView::Store() {
+  return BookFile()->Store();
+}
+
+int CCorvellaView::IndexColumnField() const {
+  books::CBookFile* book = BookFile();
+  return book != nullptr ? book->FieldOfColumn(1) : -1;
+}
+
+void CCorvellaView::ReplaceIndexRow(RecordId oldId, RecordId newId, const std::string& text) {
+  if (!m_model->ReplaceRow(oldId, newId, text)) return;
+  SelectRow(static_cast<int>(Rows().FindById(newId)));
+}
+
+void CCorvellaView::SetBookModified() {
+  if (CCorvellaDoc* document = GetDocument()) document->SetModified(true);
+}

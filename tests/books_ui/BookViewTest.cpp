@@ -1,0 +1,484 @@
+// The phone-book document and its index view on the offscreen platform: new
+// books, opening, sorting, deleting, saving and reopening, the messages of
+// opening, the row menu and command enabling, and closing with workers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeView>
+#include <atomic>
+#include <list>
+#include <memory>
+
+#include "app/ProgressStrip.h"
+#include "books/BookFile.h"
+#include "books/BookHeader.h"
+#include "books/ui/BookCommands.h"
+#include "books/ui/BookFrameOperations.h"
+#include "books/ui/BookViewHooks.h"
+#include "books/ui/CorvellaChildFrame.h"
+#include "books/ui/CorvellaDoc.h"
+#include "books/ui/CorvellaView.h"
+#include "books/ui/IndexModel.h"
+#include "platform/CommandBus.h"
+#include "platform/RecordingMessageBoxService.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/MainFrame.h"
+#include "platform/ui/ModalAnswerer.h"
+#include "platform/ui/QtCommandBus.h"
+#include "platform/ui/StandardCommands.h"
+#include "platform/ui/WidgetText.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+using books::RecordId;
+using namespace books::ui;
+
+struct TestRecord {
+  std::string last;
+  std::string stamp;  // Last Update
+  std::string notes;
+};
+
+// A "Q73" book with the default fields and columns.
+void WriteBook(const QString& path, const std::vector<TestRecord>& records) {
+  books::BookHeader header;
+  header.SetMagic("Q73");
+  header.fields.SetDefaults();
+  header.columnCount = books::kDefaultColumnCount;
+  for (int p = 0; p < books::kDefaultColumnCount; ++p)
+    header.columns[p].width = books::DefaultFieldLayout[header.fields.FieldOfColumn(p + 1)].width;
+  header.fontHeight = -11;
+  header.pitchAndFamily = 18;
+  header.SetFaceName("Arial");
+  std::string bytes(books::BookHeader::kSize, '\0');
+  header.Write(reinterpret_cast<std::uint8_t*>(bytes.data()));
+  auto buffer = books::NewRecordBuffer();
+  for (const TestRecord& record : records) {
+    books::ClearRecordBuffer(buffer.get());
+    books::SetBufferField(buffer.get(), 3, record.last);
+    books::SetBufferField(buffer.get(), 27, record.stamp);
+    books::SetBufferField(buffer.get(), 28, record.notes);
+    std::string image(books::kRecordHeaderSize + books::RecordBufferLength(buffer.get()), '\0');
+    books::PackRecord(buffer.get(), reinterpret_cast<std::uint8_t*>(image.data()));
+    bytes += image;
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+class FakeFrame : public BookFrameOperations {
+ public:
+  void ShowRecord(RecordId id) override { shown.push_back(id); }
+  void ViewRecordAt(RecordId id, int, int) override { viewedAt.push_back(id); }
+  void HidePopups() override { ++hidePopups; }
+  void UpdateRecordCount() override { ++recordCounts; }
+  void SetStatusText(unsigned id, std::uint32_t number) override { status.push_back({id, number}); }
+  void SetStatusString(unsigned id) override { status.push_back({id, 0}); }
+  void SetToolbarButtons(int) override {}
+  bool ShowConfigPage(int page) override {
+    configPages.push_back(page);
+    return true;
+  }
+  bool StartupFinished() const override { return true; }
+  void SetStartupFinished() override {}
+  bool TagRecordView() const override { return true; }
+
+  std::vector<RecordId> shown, viewedAt;
+  std::vector<std::pair<unsigned, std::uint32_t>> status;
+  std::vector<int> configPages;
+  int hidePopups = 0;
+  int recordCounts = 0;
+};
+
+template <class Condition>
+bool WaitFor(Condition condition, int timeoutMs = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  QCoreApplication::processEvents();
+  return true;
+}
+
+class BookViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    SetBookFrameOperations(&fakeFrame);
+    SetBookViewHooks({});
+    frame = std::make_unique<platform::ui::MainFrame>();
+    manager = new platform::ui::DocManager(frame.get());
+    manager->AddTemplate(std::make_unique<platform::ui::DocTemplate>(
+        StringId::kPhoneBookDocument,
+        "\nCorvella\nCorvella\nCorvella Files (*.zq)\n.ZQ\nCorvella.Document\nCorvella Document",
+        [] { return std::make_unique<CCorvellaDoc>(); }, [] { return new CCorvellaView; },
+        [] { return new CCorvellaChildFrame; }));
+    frame->resize(900, 700);
+    frame->show();
+    platform::ui::SetFileDialogResponderForTesting(
+        [this](const platform::ui::FileDialogRequest&) { return saveAnswer; });
+  }
+  void TearDown() override {
+    platform::ui::SetFileDialogResponderForTesting({});
+    manager->CloseAllDocuments();
+    frame.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetBookFrameOperations(nullptr);
+    SetBookViewHooks({});
+  }
+
+  CCorvellaDoc* Open(const QString& path) {
+    auto* book = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(path));
+    if (book != nullptr) {
+      EXPECT_TRUE(WaitFor([book] { return !book->BookFile()->IsLoading(); }));
+    }
+    return book;
+  }
+  static std::vector<std::string> Column(CCorvellaView* view, int column) {
+    std::vector<std::string> texts;
+    books::ui::IndexModel* model = view->Model();
+    for (int r = 0; r < model->rowCount(); ++r)
+      texts.push_back(
+          platform::ui::ToAnsi(model->data(model->index(r, column), Qt::DisplayRole).toString()));
+    return texts;
+  }
+  static void SelectByUser(CCorvellaView* view, const std::vector<int>& rows) {
+    QItemSelectionModel* selection = view->List()->selectionModel();
+    selection->clearSelection();
+    for (int row : rows)
+      selection->select(view->Model()->index(row, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  bool CommandEnabled(platform::ui::Document* document, int id) {
+    const auto* update = document->Commands().FindUpdater(id);
+    platform::ui::CommandState state;
+    if (update != nullptr) (*update)(state);
+    return state.enabled;
+  }
+
+  const std::vector<TestRecord> kFive = {{"Zoe", "12/31/99 - 23:59:59", ""},
+                                         {"apple", "", ""},
+                                         {"Smithson", "01/01/100 - 00:00:01", ""},
+                                         {"", "01/01/99 - 00:00:00", ""},
+                                         {"Smith", "05/06/101 - 07:08:09", std::string(300, 'n')}};
+
+  QTemporaryDir dir;
+  platform::ui::QtCommandBus bus;
+  platform::ScopedCommandBus scopedBus{bus};
+  platform::RecordingMessageBoxService boxes;
+  platform::ScopedMessageBoxService scopedBoxes{boxes};
+  FakeFrame fakeFrame;
+  std::unique_ptr<platform::ui::MainFrame> frame;
+  platform::ui::DocManager* manager = nullptr;
+  QString saveAnswer;
+};
+
+TEST_F(BookViewTest, FileNewShowsTheSevenDefaultColumnsAndSavesAQ73Book) {
+  auto* book = dynamic_cast<CCorvellaDoc*>(manager->OnFileNew());
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  ASSERT_NE(view, nullptr);
+  const char* titles[] = {"Last",       "First",    "Company",    "Last Call",
+                          "Last EMail", "Last Fax", "Last Update"};
+  ASSERT_EQ(view->Model()->ColumnCount(), 7);
+  for (int c = 0; c < 7; ++c)
+    EXPECT_EQ(view->Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QString::fromLatin1(titles[c]));
+  EXPECT_EQ(view->ColumnWidths(), (std::vector<int>{100, 100, 200, 150, 150, 150, 150}));
+  EXPECT_EQ(view->ListQFont().family(), QStringLiteral("Arial"));
+  EXPECT_EQ(view->ListQFont().pixelSize(), 11);
+  EXPECT_EQ(view->Model()->rowCount(), 0);
+  EXPECT_EQ(GetActiveBook(), book);
+  // Save is enabled only while the book is modified.
+  EXPECT_FALSE(CommandEnabled(book, platform::ui::kIdFileSave));
+  book->SetModified(true);
+  EXPECT_TRUE(CommandEnabled(book, platform::ui::kIdFileSave));
+
+  saveAnswer = dir.filePath(QStringLiteral("new.ZQ"));
+  ASSERT_TRUE(manager->Save(book));
+  EXPECT_TRUE(book->BookFile()->WaitForSave());
+  QFile file(saveAnswer);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_EQ(bytes.size(), static_cast<int>(books::BookHeader::kSize));
+  EXPECT_EQ(bytes.left(4), QByteArray("Q73\0", 4));
+  EXPECT_FALSE(book->IsModified());
+}
+
+TEST_F(BookViewTest, OpenSortDeleteSaveAndReopen) {
+  const QString path = dir.filePath(QStringLiteral("home.ZQ"));
+  WriteBook(path, kFive);
+  CCorvellaDoc* book = Open(path);
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  ASSERT_NE(view, nullptr);
+  // Rows in ascending byte order of the first column as inserted.
+  EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"", "Smith", "Smithson", "Zoe", "apple"}));
+  EXPECT_EQ(fakeFrame.status.back(),
+            (std::pair<unsigned, std::uint32_t>{StringId::kRecordsIndexed, 5}));
+
+  // Notes are not a column: every other cell comes from the store.
+  EXPECT_EQ(Column(view, 6)[1], "05/06/101 - 07:08:09");
+
+  // Text column: byte order, empty last; the selected row follows.
+  view->SelectRow(3);  // Zoe
+  view->SortByColumn(0);
+  EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Smith", "Smithson", "Zoe", "apple", ""}));
+  EXPECT_EQ(view->Rows().FirstSelected(), 2);
+  EXPECT_TRUE(view->List()->selectionModel()->isRowSelected(2, {}));
+
+  // Date-stamp column: newest first, the year 2000 before 1999, empty last.
+  view->List()->header()->sectionClicked(6);
+  EXPECT_EQ(Column(view, 6),
+            (std::vector<std::string>{"05/06/101 - 07:08:09", "01/01/100 - 00:00:01",
+                                      "12/31/99 - 23:59:59", "01/01/99 - 00:00:00", ""}));
+  EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Smith", "Smithson", "Zoe", "", "apple"}));
+
+  // Delete the rows the user selected: no question, book modified.
+  SelectByUser(view, {0, 2});
+  EXPECT_EQ(view->Rows().SelectedCount(), 2u);
+  std::vector<RecordId> ids;
+  EXPECT_EQ(view->GetSelectedRecords(&ids, 10), 2u * books::kRecordHeaderSize + 5 + 2 +
+                                                    std::string("05/06/101 - 07:08:09").size() +
+                                                    300 + 3 + 2 + 19);
+  const int counts = fakeFrame.recordCounts;
+  ASSERT_TRUE(view->ExecuteCommand(kIdDeleteSelected));
+  EXPECT_EQ(boxes.Count(), 0u);
+  EXPECT_TRUE(book->IsModified());
+  EXPECT_GT(fakeFrame.recordCounts, counts);
+  EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Smithson", "", "apple"}));
+  EXPECT_EQ(book->BookFile()->Store().RecordCount(), 3u);
+  for (RecordId id : ids) EXPECT_FALSE(book->BookFile()->Store().RecordExists(id));
+  EXPECT_FALSE(view->IsCommandEnabled(kIdDeleteSelected));
+
+  ASSERT_TRUE(manager->Save(book));
+  EXPECT_TRUE(book->BookFile()->WaitForSave());
+  EXPECT_FALSE(book->IsModified());
+  ASSERT_TRUE(manager->Close(book));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  CCorvellaDoc* again = Open(path);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Column(again->GetBookView(), 0), (std::vector<std::string>{"", "Smithson", "apple"}));
+}
+
+TEST_F(BookViewTest, MissingFileSaysFileNotFound) {
+  const QString path = dir.filePath(QStringLiteral("gone.zq"));
+  EXPECT_EQ(manager->OpenDocumentFile(path), nullptr);
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last()->text, "File not found : " + platform::ui::ToAnsi(path));
+  EXPECT_EQ(boxes.Last()->icon, platform::MessageIcon::Error);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(manager->Documents().empty());
+}
+
+TEST_F(BookViewTest, EmptyOrForeignFileLeavesAViewWithoutBookCommands) {
+  const QString empty = dir.filePath(QStringLiteral("empty.zq"));
+  QFile(empty).open(QIODevice::WriteOnly);
+  auto* book = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(empty));
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(boxes.Count(), 0u);
+  EXPECT_EQ(book->GetBookView(), nullptr);
+  EXPECT_EQ(GetActiveBook(), nullptr);
+  auto* view = dynamic_cast<CCorvellaView*>(book->FirstView());
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->OpenFailed());
+  EXPECT_FALSE(view->IsCommandEnabled(kIdFont));
+}
+
+TEST_F(BookViewTest, LargeFileAsksWhetherToBypassTheIndex) {
+  const QString path = dir.filePath(QStringLiteral("large.zq"));
+  WriteBook(path, std::vector<TestRecord>(3000, TestRecord{"Large", "", std::string(400, 'x')}));
+  ASSERT_GT(QFileInfo(path).size(), 1000000);
+  for (int answer : {platform::IDYES, platform::IDNO}) {
+    boxes.Clear();
+    boxes.QueueAnswer(answer);
+    CCorvellaDoc* book = Open(path);
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(boxes.Count(), 1u);
+    const platform::MessageBoxRequest box = *boxes.Last();
+    EXPECT_EQ(box.caption, "Open");
+    EXPECT_EQ(box.icon, platform::MessageIcon::Question);
+    EXPECT_EQ(box.buttons, platform::MessageButtons::YesNo);
+    EXPECT_EQ(box.text.rfind(book->BookFile()->Path() + "\nis large bypassing", 0), 0u);
+    EXPECT_EQ(book->BookFile()->Store().RecordCount(), 3000u);
+    const std::uint32_t rows = answer == platform::IDYES ? 0 : 3000;
+    EXPECT_EQ(book->GetBookView()->Model()->rowCount(), static_cast<int>(rows));
+    EXPECT_EQ(fakeFrame.status.back(),
+              (std::pair<unsigned, std::uint32_t>{StringId::kRecordsIndexed, rows}));
+    ASSERT_TRUE(manager->Close(book));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+TEST_F(BookViewTest, ClosingJoinsEveryWorkerOfTheBook) {
+  const QString path = dir.filePath(QStringLiteral("busy.zq"));
+  WriteBook(path, kFive);
+  CCorvellaDoc* book = Open(path);
+  ASSERT_NE(book, nullptr);
+  CProgressStrip* strip = book->GetBookView()->ProgressStrip();
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  // A worker that drives the strip until asked to stop, as a search would.
+  book->BookFile()->Workers().Start([strip, ended, started](std::stop_token stop) {
+    started->store(true);
+    for (std::uint32_t i = 0; !stop.stop_requested(); ++i) {
+      strip->Step(i);
+      QThread::usleep(200);
+    }
+    ended->store(true);
+  });
+  ASSERT_TRUE(WaitFor([&] { return started->load(); }));
+  ASSERT_TRUE(manager->Close(book));
+  EXPECT_TRUE(ended->load());
+  // What the worker had posted runs after the close without harm.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(manager->Documents().empty());
+}
+
+TEST_F(BookViewTest, ClosingWhileLoadingStopsTheLoader) {
+  const QString path = dir.filePath(QStringLiteral("slow.zq"));
+  WriteBook(path, std::vector<TestRecord>(20000, TestRecord{"Row", "", std::string(60, 'x')}));
+  boxes.SetDefaultAnswer(platform::IDNO);
+  auto* book = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(path));
+  ASSERT_NE(book, nullptr);
+  ASSERT_TRUE(manager->Close(book));
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(manager->Documents().empty());
+}
+
+TEST_F(BookViewTest, RowMenuAndCommandEnabling) {
+  const QString path = dir.filePath(QStringLiteral("menu.zq"));
+  WriteBook(path, kFive);
+  CCorvellaDoc* book = Open(path);
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  view->resize(800, 400);
+  std::vector<std::pair<int, bool>> entries;
+  int answer = 0;
+  int menus = 0;
+  view->SetMenuRunnerForTesting([&](QMenu& menu) {
+    ++menus;
+    entries.clear();
+    for (QAction* action : menu.actions())
+      entries.push_back({action->data().toInt(), action->isEnabled()});
+    return answer;
+  });
+  QTreeView* list = view->List();
+  const int rowHeight = list->visualRect(view->Model()->index(0, 0)).height();
+  ASSERT_GT(rowHeight, 0);
+
+  // Nothing selected and nothing selectable: no command, no menu.
+  for (int id : {kIdDeleteSelected, kIdUpdateRecord, kIdVerify, kIdContact, kIdEditCopy, kIdEditCut,
+                 kIdEditPaste, kIdFilePrintPreview})
+    EXPECT_FALSE(view->IsCommandEnabled(id)) << id;
+  view->ShowRowMenu(QPoint(300, rowHeight * 5 + rowHeight / 2));
+  EXPECT_EQ(menus, 0);
+
+  // A right click on a row with none selected selects it and shows the menu.
+  view->ShowRowMenu(QPoint(300, rowHeight * 2 + rowHeight / 2));
+  ASSERT_EQ(menus, 1);
+  EXPECT_EQ(view->Rows().FirstSelected(), 2);
+  EXPECT_TRUE(list->selectionModel()->isRowSelected(2, {}));
+  const std::vector<std::pair<int, bool>> expected = {
+      {kIdUpdateRecord, true}, {kIdVerify, false},   {kIdDeleteSelected, true},
+      {kIdEditCut, false},     {kIdEditCopy, false}, {kIdContact, false}};
+  EXPECT_EQ(entries, expected);
+
+  // Edit from the menu shows the record of the row.
+  answer = kIdUpdateRecord;
+  view->ShowRowMenu(QPoint(300, 1));
+  EXPECT_EQ(fakeFrame.shown, (std::vector<RecordId>{view->Rows().Id(2)}));
+
+  // Verify with the postal side present: enabled only with a selection; a
+  // book without a State field names it and opens the field-formats page.
+  std::array<std::int32_t, postal::kRoleCount> named{};
+  int matches = 0;
+  BookViewHooks hooks;
+  hooks.matchAddress = [&](postal::PostalQuery&) { return ++matches, 0; };
+  hooks.showFieldsMessage = [&](const std::array<std::int32_t, postal::kRoleCount>& fields,
+                                QWidget*) { named = fields; };
+  hooks.verifyRecord = [](postal::PostalQuery&, CCorvellaView*) {};
+  SetBookViewHooks(hooks);
+  EXPECT_TRUE(view->IsCommandEnabled(kIdVerify));
+  ASSERT_TRUE(view->ExecuteCommand(kIdVerify));
+  EXPECT_EQ(matches, 1);
+  book->BookFile()->Fields().defs[9].flags = books::kCodeText;  // State no longer
+  ASSERT_TRUE(view->ExecuteCommand(kIdVerify));
+  EXPECT_EQ(matches, 1);
+  EXPECT_EQ(named[postal::kRoleState], -1);
+  EXPECT_EQ(named[postal::kRoleCity], 8);
+  EXPECT_EQ(fakeFrame.configPages, (std::vector<int>{kFieldFormatsPage}));
+  list->selectionModel()->clearSelection();
+  EXPECT_FALSE(view->IsCommandEnabled(kIdVerify));
+
+  // The label printer's walk over the rows.
+  int cursor = -1;
+  int rows = 0;
+  while (view->GetNextRecord(&cursor, books::kNextBelow) != -1) ++rows;
+  EXPECT_EQ(rows, 5);
+}
+
+TEST_F(BookViewTest, FontCommandWritesTheHeaderFontAndMarksTheBook) {
+  auto* book = dynamic_cast<CCorvellaDoc*>(manager->OnFileNew());
+  CCorvellaView* view = book->GetBookView();
+  QFont font(QStringLiteral("A Very Long Font Family Name"));
+  font.setPixelSize(17);
+  font.setWeight(QFont::Bold);
+  view->List()->setFont(font);
+  {
+    platform::ui::ModalAnswerer answerer({platform::IDOK});
+    ASSERT_TRUE(view->ExecuteCommand(kIdFont));
+  }
+  const books::BookHeader& header = book->BookFile()->Header();
+  const books::ListFont chosen = CCorvellaView::ListFontFromQFont(view->ListQFont());
+  EXPECT_EQ(header.FaceName(), chosen.faceName);
+  EXPECT_LE(header.FaceName().size(), 19u);
+  EXPECT_EQ(header.fontHeight, chosen.height);
+  EXPECT_LT(header.fontHeight, 0);
+  EXPECT_TRUE(book->IsModified());
+
+  // The face name is cut to 19 characters.
+  EXPECT_EQ(CCorvellaView::ListFontFromQFont(font).faceName, "A Very Long Font Fa");
+}
+
+TEST_F(BookViewTest, OpenBooksAreListedInReverseAndTheActiveOneIsFound) {
+  std::vector<CCorvellaDoc*> opened;
+  for (const char* name : {"a.zq", "b.zq", "c.zq"}) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    WriteBook(path, kFive);
+    opened.push_back(Open(path));
+  }
+  std::list<CCorvellaDoc*> books;
+  EXPECT_EQ(GetOpenBooks(books), 3);
+  EXPECT_EQ(std::vector<CCorvellaDoc*>(books.begin(), books.end()),
+            (std::vector<CCorvellaDoc*>{opened[2], opened[1], opened[0]}));
+  EXPECT_EQ(GetActiveBook(), opened[2]);
+
+  // The server search over an open book.
+  std::array<std::uint32_t, books::kFieldCount> fields{};
+  fields[3] = 1;
+  std::vector<std::uint8_t> images;
+  EXPECT_EQ(opened[0]->SearchRecords("smi", fields, &images), 2);
+}
+
+}  // namespace
