@@ -23,7 +23,6 @@
 #include "books/ui/BookCommands.h"
 #include "books/ui/BookFrameOperations.h"
 #include "books/ui/BookViewHooks.h"
-#include "books/ui/CorvellaChildFrame.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
 #include "books/ui/IndexModel.h"
@@ -126,8 +125,7 @@ class BookViewTest : public ::testing::Test {
     manager->AddTemplate(std::make_unique<platform::ui::DocTemplate>(
         StringId::kPhoneBookDocument,
         "\nCorvella\nCorvella\nCorvella Files (*.zq)\n.ZQ\nCorvella.Document\nCorvella Document",
-        [] { return std::make_unique<CCorvellaDoc>(); }, [] { return new CCorvellaView; },
-        [] { return new CCorvellaChildFrame; }));
+        [] { return std::make_unique<CCorvellaDoc>(); }, [] { return new CCorvellaView; }));
     frame->resize(900, 700);
     frame->show();
     platform::ui::SetFileDialogResponderForTesting(

@@ -1,3 +1,0 @@
-#include "books/ui/CorvellaChildFrame.h"
-
-CCorvellaChildFrame::~CCorvellaChildFrame() = default;
