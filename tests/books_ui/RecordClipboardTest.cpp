@@ -1,0 +1,316 @@
+// The record clipboard between two open books on the offscreen platform:
+// copy and cut put the "Cardroll" block and the first record's text on the
+// desktop's clipboard; paste adds the records to the other book with their
+// rows in sorted places and empties the clipboard; foreign bytes are refused.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTreeView>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+
+#include "books/BookFile.h"
+#include "books/BookHeader.h"
+#include "books/ClipboardRecordBlock.h"
+#include "books/ui/BookCommands.h"
+#include "books/ui/BookFrameOperations.h"
+#include "books/ui/BookViewHooks.h"
+#include "books/ui/CorvellaDoc.h"
+#include "books/ui/CorvellaView.h"
+#include "books/ui/IndexModel.h"
+#include "books/ui/RecordClipboard.h"
+#include "platform/CommandBus.h"
+#include "platform/RecordingMessageBoxService.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/MainFrame.h"
+#include "platform/ui/QtCommandBus.h"
+#include "platform/ui/WidgetText.h"
+#include "resources/StringTable.h"
+
+namespace {
+
+using books::RecordId;
+using namespace books::ui;
+using Status = std::pair<unsigned, std::uint32_t>;
+
+// A "Q73" book with the default fields: one record per last name (field 3,
+// index column 1), with a first name and a Last Update stamp.
+void WriteBook(const QString& path, const std::vector<std::string>& lastNames) {
+  books::BookHeader header;
+  header.SetMagic("Q73");
+  header.fields.SetDefaults();
+  header.columnCount = books::kDefaultColumnCount;
+  std::string bytes(books::BookHeader::kSize, '\0');
+  header.Write(reinterpret_cast<std::uint8_t*>(bytes.data()));
+  auto buffer = books::NewRecordBuffer();
+  for (const std::string& last : lastNames) {
+    books::ClearRecordBuffer(buffer.get());
+    books::SetBufferField(buffer.get(), 1, "First " + last);
+    books::SetBufferField(buffer.get(), 3, last);
+    books::SetBufferField(buffer.get(), 27, "12/31/99 - 23:59:59");
+    std::string image(books::kRecordHeaderSize + books::RecordBufferLength(buffer.get()), '\0');
+    books::PackRecord(buffer.get(), reinterpret_cast<std::uint8_t*>(image.data()));
+    bytes += image;
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+class FakeFrame : public BookFrameOperations {
+ public:
+  void ShowRecord(RecordId) override {}
+  void ViewRecordAt(RecordId, int, int) override {}
+  void HidePopups() override {}
+  void UpdateRecordCount() override { ++recordCounts; }
+  void SetStatusText(unsigned id, std::uint32_t number) override { status.push_back({id, number}); }
+  void SetStatusString(unsigned id) override { status.push_back({id, 0}); }
+  void SetToolbarButtons(int) override {}
+  bool ShowConfigPage(int) override { return true; }
+  bool StartupFinished() const override { return true; }
+  void SetStartupFinished() override {}
+  bool TagRecordView() const override { return true; }
+
+  std::vector<Status> status;
+  int recordCounts = 0;
+};
+
+template <class Condition>
+bool WaitFor(Condition condition, int timeoutMs = 20000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!condition()) {
+    if (timer.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  QCoreApplication::processEvents();
+  return true;
+}
+
+QByteArray BytesOf(const std::vector<std::uint8_t>& bytes) {
+  return QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                    static_cast<qsizetype>(bytes.size()));
+}
+
+class RecordClipboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    SetBookFrameOperations(&fakeFrame);
+    BookViewHooks hooks;
+    hooks.makeClipboard = [](CCorvellaView* view) {
+      return std::make_unique<CRecordClipboard>(view);
+    };
+    SetBookViewHooks(std::move(hooks));
+    frame = std::make_unique<platform::ui::MainFrame>();
+    manager = new platform::ui::DocManager(frame.get());
+    manager->AddTemplate(std::make_unique<platform::ui::DocTemplate>(
+        StringId::kPhoneBookDocument,
+        "\nCorvella\nCorvella\nCorvella Files (*.zq)\n.ZQ\nCorvella.Document\nCorvella Document",
+        [] { return std::make_unique<CCorvellaDoc>(); }, [] { return new CCorvellaView; }));
+    frame->resize(900, 700);
+    frame->show();
+    QGuiApplication::clipboard()->clear();
+  }
+  void TearDown() override {
+    manager->CloseAllDocuments();
+    frame.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetBookFrameOperations(nullptr);
+    SetBookViewHooks({});
+    QGuiApplication::clipboard()->clear();
+  }
+
+  CCorvellaDoc* Open(const std::string& name, const std::vector<std::string>& lastNames) {
+    const QString path = dir.filePath(QString::fromStdString(name));
+    WriteBook(path, lastNames);
+    auto* book = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(path));
+    if (book != nullptr) {
+      EXPECT_TRUE(WaitFor([book] { return !book->BookFile()->IsLoading(); }));
+    }
+    return book;
+  }
+  static std::vector<std::string> FirstColumn(CCorvellaView* view) {
+    std::vector<std::string> texts;
+    IndexModel* model = view->Model();
+    for (int r = 0; r < model->rowCount(); ++r)
+      texts.push_back(
+          platform::ui::ToAnsi(model->data(model->index(r, 0), Qt::DisplayRole).toString()));
+    return texts;
+  }
+  static void Select(CCorvellaView* view, const std::vector<int>& rows) {
+    QItemSelectionModel* selection = view->List()->selectionModel();
+    selection->clearSelection();
+    for (int row : rows)
+      selection->select(view->Model()->index(row, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  static QByteArray ExpectedBlock(CCorvellaView* view, const std::vector<RecordId>& ids) {
+    books::RecordStore& store = view->BookFile()->Store();
+    std::shared_lock lock(store.Mutex());
+    return BytesOf(books::BuildClipboardBlock(store, ids));
+  }
+  // Pastes into the view's book and waits for the paste to end.
+  bool PasteInto(CCorvellaView* view) {
+    if (!view->ExecuteCommand(kIdEditPaste)) return false;
+    EXPECT_TRUE(WaitFor([view] { return view->BookFile()->Workers().RunningCount() == 0; }));
+    QCoreApplication::processEvents();
+    return true;
+  }
+
+  QTemporaryDir dir;
+  platform::ui::QtCommandBus bus;
+  platform::ScopedCommandBus scopedBus{bus};
+  platform::RecordingMessageBoxService boxes;
+  platform::ScopedMessageBoxService scopedBoxes{boxes};
+  FakeFrame fakeFrame;
+  std::unique_ptr<platform::ui::MainFrame> frame;
+  platform::ui::DocManager* manager = nullptr;
+};
+
+TEST_F(RecordClipboardTest, CopyPutsTheBlockAndTheFirstRecordsText) {
+  CCorvellaDoc* book = Open("a.zq", {"Adams", "Baker", "Cole", "Dunn"});
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  EXPECT_FALSE(view->IsCommandEnabled(kIdEditPaste));
+  Select(view, {1, 3});
+  std::vector<RecordId> ids;
+  view->GetSelectedRecords(&ids, 2);
+
+  ASSERT_TRUE(view->ExecuteCommand(kIdEditCopy));
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  const QByteArray expected = ExpectedBlock(view, ids);
+  EXPECT_EQ(data->data(CRecordClipboard::kMimeType), expected);
+  EXPECT_EQ(data->data(CRecordClipboard::kFormatName), expected);
+  EXPECT_EQ(books::LoadI32(reinterpret_cast<const std::uint8_t*>(expected.data())), 2);
+  EXPECT_EQ(data->text(), QStringLiteral("First Baker\nBaker\n12/31/99 - 23:59:59\n"));
+  EXPECT_EQ(fakeFrame.status.back(), (Status{StringId::kRecordsCopied, 2}));
+  EXPECT_TRUE(view->IsCommandEnabled(kIdEditPaste));
+  // A copy changes nothing in the book.
+  EXPECT_EQ(FirstColumn(view), (std::vector<std::string>{"Adams", "Baker", "Cole", "Dunn"}));
+  EXPECT_FALSE(book->IsModified());
+}
+
+TEST_F(RecordClipboardTest, CutRemovesTheRowsAndTheirRecords) {
+  CCorvellaDoc* book = Open("a.zq", {"Adams", "Baker", "Cole"});
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  Select(view, {0, 2});
+  std::vector<RecordId> ids;
+  view->GetSelectedRecords(&ids, 2);
+  const QByteArray expected = ExpectedBlock(view, ids);
+  const int counts = fakeFrame.recordCounts;
+
+  ASSERT_TRUE(view->ExecuteCommand(kIdEditCut));
+  EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(CRecordClipboard::kMimeType), expected);
+  EXPECT_EQ(FirstColumn(view), (std::vector<std::string>{"Baker"}));
+  EXPECT_EQ(book->BookFile()->Store().RecordCount(), 1u);
+  for (const RecordId id : ids) EXPECT_FALSE(book->BookFile()->Store().RecordExists(id));
+  EXPECT_TRUE(book->IsModified());
+  EXPECT_GT(fakeFrame.recordCounts, counts);
+  EXPECT_EQ(fakeFrame.status.back(), (Status{StringId::kRecordsCopied, 2}));
+}
+
+TEST_F(RecordClipboardTest, PasteIntoAnotherBookPlacesTheRowsAndEmptiesTheClipboard) {
+  CCorvellaDoc* source = Open("a.zq", {"Adams", "Young", "Miller"});
+  CCorvellaDoc* target = Open("b.zq", {"Brown", "Zimmer"});
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(target, nullptr);
+  CCorvellaView* from = source->GetBookView();
+  CCorvellaView* to = target->GetBookView();
+  Select(from, {0, 1, 2});
+  ASSERT_TRUE(from->ExecuteCommand(kIdEditCopy));
+  const std::string caption = to->Caption();
+
+  ASSERT_TRUE(PasteInto(to));
+  EXPECT_EQ(FirstColumn(to),
+            (std::vector<std::string>{"Adams", "Brown", "Miller", "Young", "Zimmer"}));
+  books::RecordStore& store = target->BookFile()->Store();
+  EXPECT_EQ(store.RecordCount(), 5u);
+  // The pasted records lead the chain and keep their stamps.
+  EXPECT_EQ(store.FieldText(store.Head(), 3), "Young");
+  EXPECT_EQ(store.FieldText(store.Head(), 27), "12/31/99 - 23:59:59");
+  EXPECT_EQ(
+      std::vector<Status>(fakeFrame.status.end() - 2, fakeFrame.status.end()),
+      (std::vector<Status>{{StringId::kPastingInProgress, 0}, {StringId::kRecordsPasted, 3}}));
+  EXPECT_EQ(to->Caption(), caption);
+  EXPECT_TRUE(target->IsModified());
+  EXPECT_FALSE(source->IsModified());
+  EXPECT_EQ(boxes.Count(), 0u);
+
+  // A pasted block is pasted once.
+  EXPECT_FALSE(CRecordClipboard::RecordsOf(QGuiApplication::clipboard()->mimeData()).size());
+  EXPECT_FALSE(to->IsCommandEnabled(kIdEditPaste));
+}
+
+TEST_F(RecordClipboardTest, ForeignOrDamagedDataPastesNothing) {
+  CCorvellaDoc* book = Open("a.zq", {"Adams", "Baker"});
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  CRecordClipboard clipboard(view);
+
+  // Only text: nothing to paste.
+  QGuiApplication::clipboard()->setText(QStringLiteral("Adams"));
+  EXPECT_FALSE(clipboard.CanPaste());
+  EXPECT_FALSE(clipboard.Paste());
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last()->text, "Error pasting records into file.");
+  EXPECT_EQ(boxes.Last()->icon, platform::MessageIcon::Error);
+
+  // A block that claims more records than it holds, under the format's name
+  // alone, as another program might put it.
+  std::vector<std::uint8_t> block(104 + 38, 0);
+  books::StoreI32(block.data(), 1000);
+  auto* data = new QMimeData;
+  data->setData(CRecordClipboard::kFormatName, BytesOf(block));
+  QGuiApplication::clipboard()->setMimeData(data);
+  ASSERT_TRUE(view->IsCommandEnabled(kIdEditPaste));
+  const std::size_t statuses = fakeFrame.status.size();
+  EXPECT_TRUE(view->ExecuteCommand(kIdEditPaste));
+  ASSERT_EQ(boxes.Count(), 2u);
+  EXPECT_EQ(boxes.Last()->text.rfind("Error pasting records into file.\n", 0), 0u);
+  EXPECT_EQ(fakeFrame.status.size(), statuses);  // not "in progress"
+  EXPECT_EQ(book->BookFile()->Store().RecordCount(), 2u);
+  EXPECT_EQ(FirstColumn(view), (std::vector<std::string>{"Adams", "Baker"}));
+  EXPECT_FALSE(book->IsModified());
+  // The refused data stays where it was.
+  EXPECT_TRUE(clipboard.CanPaste());
+}
+
+TEST_F(RecordClipboardTest, ClosingTheTargetDuringAPasteStopsIt) {
+  CCorvellaDoc* target = Open("b.zq", {"Brown"});
+  ASSERT_NE(target, nullptr);
+  CCorvellaView* view = target->GetBookView();
+  // 300,000 small records: the paste is still running when the book closes.
+  std::vector<std::uint8_t> image(books::kRecordHeaderSize + 4, 0);
+  image[3] = 4;
+  books::SetImageDataLength(image.data(), 4);
+  std::vector<std::uint8_t> block(16, 0);
+  books::StoreI32(block.data(), 300000);
+  for (int i = 0; i < 300000; ++i) block.insert(block.end(), image.begin(), image.end());
+  block.insert(block.end(), 88, 0);
+  auto* data = new QMimeData;
+  data->setData(CRecordClipboard::kMimeType, BytesOf(block));
+  QGuiApplication::clipboard()->setMimeData(data);
+  boxes.SetDefaultAnswer(platform::IDNO);
+
+  ASSERT_TRUE(view->ExecuteCommand(kIdEditPaste));
+  ASSERT_TRUE(manager->Close(target));
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(manager->Documents().empty());
+}
+
+}  // namespace
