@@ -1,0 +1,112 @@
+#pragma once
+// The record sheet: the seven pages of a record in tab order (Name,
+// Location, Voice, Data, Notes, Miscellaneous, Links) and the button column
+// (the pin at the top; Add, Delete, Update and Help at the bottom). It moves a
+// record between a book's store and the pages and keeps the book's index in
+// step with every change.
+//
+// The current record is m_nRecordId in its own book: Update and a link
+// insertion replace exactly that record, and are refused with a message when
+// it is gone.
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "books/StoredRecord.h"
+#include "editor/RecordBook.h"
+#include "editor/ui/RecordFieldPage.h"
+
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace editor::ui {
+
+class CRecordLinksPage;
+class CRecordNotePage;
+class RecordWindowHost;
+
+class CRecordSheet : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kAddCommand = 103;
+  static constexpr int kUpdateCommand = 104;
+  static constexpr int kDeleteCommand = 105;
+  static constexpr int kPinCommand = 189;
+  static constexpr int kHelpCommand = 57670;
+  static constexpr int kHelpTopic = 107;
+  static constexpr int kFieldFormatsPage = 2;
+  static constexpr int kNewRecord = -1;
+
+  CRecordSheet(RecordWindowHost& host, QWidget* parent);
+  ~CRecordSheet() override;
+
+  // A record of the active book; an id that names no record (-1 for a new
+  // one) gives an empty form with Update and Delete disabled.
+  void LoadRecord(books::RecordId id);
+  // A record of the given book (the book of the view that asked). When it
+  // exists it becomes the current record; when it does not, Update and
+  // Delete are disabled and the pages keep what they show.
+  void LoadViewRecord(RecordBook* book, books::RecordId id);
+  // The active book's field names and masks, keeping the values shown.
+  void RefreshFields();
+  // The record as the pages show it.
+  void GetRecord(books::RecordBuffer* buffer) const;
+
+  books::RecordId CurrentRecordId() const { return m_nRecordId; }
+  // The book of the current record while it is still open, else nullptr.
+  RecordBook* CurrentBook() const;
+  void SetCurrentRecord(RecordBook* book, books::RecordId id);
+  // The book is closing: the sheet forgets it.
+  void ForgetBook(RecordBook* book);
+
+  void OnAdd();
+  void OnUpdateRecord();
+  void OnDelete();
+  void OnPin();
+  void OnHelp();
+
+  bool TagRecordView() const { return m_bTagRecordView; }
+  bool NotesEditorOpen() const;
+  // What the main frame sets before it hides a transient window.
+  void EnableRecordButtons(bool add, bool updateAndDelete);
+  // "Error obtaining current record", owned by the sheet.
+  void ReportNoCurrentRecord();
+
+  RecordWindowHost& Host() const { return m_host; }
+  QTabWidget* Tabs() const { return m_tabs; }
+  CRecordFieldPage* FieldPage(CRecordFieldPage::Kind kind) const;
+  CRecordNotePage* NotePage() const { return m_notePage; }
+  CRecordLinksPage* LinksPage() const { return m_linksPage; }
+  QPushButton* AddButton() const { return m_add; }
+  QPushButton* UpdateButton() const { return m_update; }
+  QPushButton* DeleteButton() const { return m_delete; }
+  QPushButton* HelpButton() const { return m_help; }
+  QToolButton* PinButton() const { return m_pin; }
+
+ private:
+  // Fills the pages from the book's record; false (pages untouched when
+  // keepWhenMissing) when the record is not there.
+  bool LoadFrom(RecordBook& book, books::RecordId id, bool keepWhenMissing);
+  void ShowPin();
+  void HideWhenTransient();
+  void CheckPostalFields(RecordBook& book, books::RecordId id);
+  bool IsOpen(const RecordBook* book) const;
+
+  RecordWindowHost& m_host;
+  books::RecordId m_nRecordId = kNewRecord;
+  RecordBook* m_pBook = nullptr;  // the current record's book
+  QTabWidget* m_tabs;
+  std::array<CRecordFieldPage*, 5> m_fieldPages{};
+  CRecordNotePage* m_notePage;
+  CRecordLinksPage* m_linksPage;
+  QToolButton* m_pin;
+  QPushButton* m_help;
+  QPushButton* m_add;
+  QPushButton* m_delete;
+  QPushButton* m_update;
+  bool m_bTagRecordView = true;
+};
+
+}  // namespace editor::ui

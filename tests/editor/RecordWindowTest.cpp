@@ -1,0 +1,587 @@
+// The record window, its sheet and pages on the offscreen platform, driven by
+// real key and mouse events.
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+#include "common/Settings.h"
+#include "editor/RecordEditing.h"
+#include "editor/ui/RecordFieldFormat.h"
+#include "editor/ui/RecordFrame.h"
+#include "editor/ui/RecordLinksPage.h"
+#include "editor/ui/RecordNoteDlg.h"
+#include "editor/ui/RecordNotePage.h"
+#include "editor/ui/RecordSheet.h"
+#include "editor/ui/RecordWindowControl.h"
+#include "editor/ui/RecordWindowHost.h"
+#include "platform/Paths.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/ModalAnswerer.h"
+#include "platform/ui/WidgetText.h"
+#include "resources/StringTable.h"
+#include "tests/editor/TestRecordBook.h"
+#include "tests/postal/PostalTestSupport.h"
+
+namespace editor_test {
+namespace {
+
+using books::RecordId;
+using editor::ui::CRecordFieldPage;
+using Kind = CRecordFieldPage::Kind;
+
+// Takes the place of the desktop's handler of file URLs.
+class UrlOpener : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+  Q_INVOKABLE void Open(const QUrl& url) { opened << url; }
+};
+
+class TestHost : public editor::ui::RecordWindowHost {
+ public:
+  editor::RecordBook* ActiveBook() override { return active; }
+  std::vector<editor::RecordBook*> OpenBooks() override { return open; }
+  void HideRecordWindow() override {
+    ++hideRequests;
+    if (control != nullptr) control->HideRecordWindow();
+  }
+  void HidePopups() override { HideRecordWindow(); }
+  void UpdateRecordCount() override { ++countUpdates; }
+  bool ShowConfigPage(int page) override {
+    configPages.push_back(page);
+    return true;
+  }
+  postal::CPostalDatabase* PostalDatabase() override { return database; }
+
+  editor::RecordBook* active = nullptr;
+  std::vector<editor::RecordBook*> open;
+  editor::ui::CRecordWindowControl* control = nullptr;
+  postal::CPostalDatabase* database = nullptr;
+  int hideRequests = 0;
+  int countUpdates = 0;
+  std::vector<int> configPages;
+};
+
+// Entry 0, then "USA" at 1 with Illinois, and "Freedonia" at 2.
+postal::PostalTable SmallTable() {
+  using postal_test::MakeCountry;
+  using postal_test::MakeState;
+  postal::PostalTable table;
+  table.countries.push_back(MakeCountry("Afghanistan", 93, {MakeState(postal::kNoStates, "")}));
+  table.countries.push_back(
+      MakeCountry("USA", 1, {MakeState("Illinois", "IL", {{60601, "Chicago"}})}));
+  table.countries.push_back(MakeCountry("Freedonia", 7, {MakeState("North", "NO", {})}));
+  return table;
+}
+
+class RecordWindowTest : public postal_test::PostalTest {
+ protected:
+  void SetUp() override {
+    PostalTest::SetUp();
+    platform::SetProgramDirectoryForTesting(dir.Path());
+    host.active = &book;
+    host.open = {&book, &other};
+    host.control = &control;
+  }
+  void TearDown() override {
+    platform::ui::SetFileDialogResponderForTesting(nullptr);
+    PostalTest::TearDown();
+  }
+
+  editor::ui::CRecordSheet& Sheet() {
+    control.CreateRecordWindow();
+    return *control.Sheet();
+  }
+  CRecordFieldFormat* Edit(Kind kind, int field) { return Sheet().FieldPage(kind)->Edit(field); }
+  RecordId AddRecord(TestRecordBook& into, const std::string& last,
+                     std::vector<std::string> links = {}) {
+    auto buffer = books::NewRecordBuffer();
+    books::SetBufferField(buffer.get(), 3, last);
+    for (const std::string& link : links) books::AddBufferLink(buffer.get(), link);
+    return editor::AddBookRecord(into, buffer.get()).id;
+  }
+  std::string Stored(RecordId id, int field) {
+    return std::string(book.store.FieldText(id, field));
+  }
+  void TypeInto(QWidget* edit, const QString& text) {
+    edit->setFocus();
+    QTest::keyClicks(edit, text);
+  }
+  void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  int SettingsInt(unsigned key, int fallback) {
+    return CSettings().GetInt(StringId::kSettingsSection, key, fallback);
+  }
+  void AnswerFileDialog(const QString& path) {
+    platform::ui::SetFileDialogResponderForTesting(
+        [this, path](const platform::ui::FileDialogRequest&) {
+          ++fileDialogs;
+          return path;
+        });
+  }
+  std::vector<std::string> ListTexts() {
+    std::vector<std::string> texts;
+    QTreeWidget* list = Sheet().LinksPage()->List();
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+      texts.push_back(platform::ui::ToAnsi(list->topLevelItem(row)->text(0)));
+    return texts;
+  }
+  std::vector<std::string> StoredLinks(RecordId id) {
+    auto buffer = books::NewRecordBuffer();
+    book.store.ReadRecord(id, buffer.get());
+    std::vector<std::string> links;
+    for (std::size_t i = 0; i < buffer->linkCount; ++i)
+      links.emplace_back(books::BufferLinkText(*buffer, i));
+    return links;
+  }
+
+  postal::CPostalDatabase database;
+  TestRecordBook book;
+  TestRecordBook other;
+  TestHost host;
+  QWidget mainWindow;
+  editor::ui::CRecordWindowControl control{host, &mainWindow};
+  int fileDialogs = 0;
+};
+
+TEST_F(RecordWindowTest, WindowIsMadeHiddenOneSecondAfterTheTimerStarts) {
+  control.StartCreationTimer();
+  QTest::qWait(editor::ui::CRecordWindowControl::kCreationDelayMs / 2);
+  EXPECT_EQ(control.Window(), nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(control.Window() != nullptr, 2000);
+  EXPECT_TRUE(control.Window()->isHidden());
+  EXPECT_EQ(control.Window()->windowTitle(), QStringLiteral("Record"));
+  EXPECT_TRUE(control.Window()->windowFlags().testFlag(Qt::Tool));
+  control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  EXPECT_TRUE(control.Window()->isVisible());
+}
+
+TEST_F(RecordWindowTest, PagesInTabOrderWithTheBooksFieldNames) {
+  book.fields.defs[3].SetName("Surname");
+  book.fields.defs[11].SetName("Nation");
+  Sheet().LoadRecord(editor::ui::CRecordSheet::kNewRecord);
+  QTabWidget* tabs = Sheet().Tabs();
+  QStringList captions;
+  for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
+  EXPECT_EQ(captions, (QStringList{"  Name  ", "  Location  ", "  Voice  ", "  Data  ", "  Notes  ",
+                                   "Miscellaneous", " Links"}));
+  const std::vector<std::pair<int, const char*>> labels = {
+      {1, "First"}, {3, "Surname"}, {0, "Titles"},   {7, "Address"},     {11, "Nation"},
+      {12, "Home"}, {17, "Beeper"}, {21, "EMail 2"}, {27, "Last Update"}};
+  for (const auto& [field, name] : labels) {
+    QLabel* label = nullptr;
+    for (Kind kind : {Kind::Name, Kind::Location, Kind::Voice, Kind::Data, Kind::Miscellaneous})
+      if (!label) label = Sheet().FieldPage(kind)->Label(field);
+    ASSERT_NE(label, nullptr) << field;
+    EXPECT_EQ(label->text(), QString::fromLatin1(name)) << field;
+  }
+  EXPECT_EQ(Sheet().FieldPage(Kind::Name)->Label(2), nullptr);  // middle name: no label
+}
+
+TEST_F(RecordWindowTest, MasksFollowTheFieldFormats) {
+  Sheet().LoadRecord(editor::ui::CRecordSheet::kNewRecord);
+  EXPECT_TRUE(Edit(Kind::Voice, 12)->IsAttached());          // Voice
+  EXPECT_TRUE(Edit(Kind::Location, 10)->IsAttached());       // Postal Code
+  EXPECT_TRUE(Edit(Kind::Miscellaneous, 23)->IsAttached());  // Date/Time
+  EXPECT_FALSE(Edit(Kind::Name, 1)->IsAttached());           // First Name: no mask
+  EXPECT_FALSE(Edit(Kind::Data, 18)->IsAttached());          // Text
+  EXPECT_EQ(Edit(Kind::Voice, 12)->Engine().Mask().size(),
+            std::string_view("(999) NNN-NNNN").size());
+  EXPECT_FALSE(Edit(Kind::Voice, 12)->Engine().SelectAllOnFocus());
+  EXPECT_TRUE(Edit(Kind::Voice, 12)->InsertMode());
+
+  // A field given a masked format takes the mask at the next load; one made
+  // plain loses it.
+  book.fields.SetFieldCode(18, books::kCodeVoice);
+  book.fields.SetFieldCode(12, books::kCodeText);
+  Sheet().LoadRecord(editor::ui::CRecordSheet::kNewRecord);
+  EXPECT_TRUE(Edit(Kind::Data, 18)->IsAttached());
+  EXPECT_FALSE(Edit(Kind::Voice, 12)->IsAttached());
+}
+
+TEST_F(RecordWindowTest, TypedMaskedValuesAreStoredAsDisplayedAndReloadUnchanged) {
+  control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  Sheet().Tabs()->setCurrentIndex(2);
+  TypeInto(Edit(Kind::Voice, 13), "3125551234");
+  Sheet().Tabs()->setCurrentIndex(0);
+  TypeInto(Edit(Kind::Name, 3), "Smith");
+  auto buffer = books::NewRecordBuffer();
+  Sheet().GetRecord(buffer.get());
+  EXPECT_EQ(books::BufferFieldText(*buffer, 13), "(312) 555-1234");
+  EXPECT_EQ(books::BufferFieldText(*buffer, 12), "");  // masked, nothing typed
+  EXPECT_EQ(books::BufferFieldText(*buffer, 3), "Smith");
+
+  // Stored values with blanks in place come back position by position.
+  books::SetBufferField(buffer.get(), 12, "(   ) 123-4567");
+  books::SetBufferField(buffer.get(), 10, "60601-    ");
+  book.fields.SetFieldCode(10, books::kCodePostalCode4);
+  const RecordId id = editor::AddBookRecord(book, buffer.get()).id;
+  Sheet().LoadRecord(id);
+  auto again = books::NewRecordBuffer();
+  Sheet().GetRecord(again.get());
+  for (int field : {3, 10, 12, 13})
+    EXPECT_EQ(books::BufferFieldText(*again, field), books::BufferFieldText(*buffer, field))
+        << field;
+}
+
+TEST_F(RecordWindowTest, LoadingEnablesUpdateAndDeleteOnlyForAStoredRecord) {
+  const RecordId id = AddRecord(book, "Smith");
+  Sheet().LoadRecord(id);
+  EXPECT_TRUE(Sheet().AddButton()->isEnabled());
+  EXPECT_TRUE(Sheet().UpdateButton()->isEnabled());
+  EXPECT_TRUE(Sheet().DeleteButton()->isEnabled());
+  EXPECT_EQ(Edit(Kind::Name, 3)->text(), QStringLiteral("Smith"));
+  EXPECT_TRUE(book.recordWindowFlag);
+
+  Sheet().LoadRecord(editor::ui::CRecordSheet::kNewRecord);
+  EXPECT_TRUE(Sheet().AddButton()->isEnabled());
+  EXPECT_FALSE(Sheet().UpdateButton()->isEnabled());
+  EXPECT_FALSE(Sheet().DeleteButton()->isEnabled());
+  EXPECT_EQ(Edit(Kind::Name, 3)->text(), QString());
+  EXPECT_EQ(Sheet().FieldPage(Kind::Location)->CountryList()->currentText(), QStringLiteral("USA"));
+}
+
+TEST_F(RecordWindowTest, AddStoresTheRecordAndHidesOnlyATransientWindow) {
+  control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  TypeInto(Edit(Kind::Name, 3), "Smith");
+  Click(Sheet().AddButton());
+  ASSERT_EQ(book.store.RecordCount(), 1u);
+  EXPECT_EQ(book.RowTexts(), std::vector<std::string>{"Smith"});
+  EXPECT_EQ(book.FirstSelectedRecord(), book.store.Head());
+  EXPECT_TRUE(book.modified);
+  EXPECT_GE(host.countUpdates, 1);
+  EXPECT_TRUE(control.Window()->isHidden());
+
+  // Pinned, the window stays with its values: Add again stores a copy.
+  control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  Click(Sheet().PinButton());
+  TypeInto(Edit(Kind::Name, 3), "Jones");
+  Click(Sheet().AddButton());
+  Click(Sheet().AddButton());
+  EXPECT_TRUE(control.Window()->isVisible());
+  EXPECT_EQ(book.RowTexts(), (std::vector<std::string>{"Jones", "Jones", "Smith"}));
+}
+
+TEST_F(RecordWindowTest, UpdateReplacesTheRecordShownNotTheSelectedRow) {
+  const RecordId adams = AddRecord(book, "Adams");
+  const RecordId young = AddRecord(book, "Young");
+  book.Select(young);
+  control.ShowRecord(adams);
+  Edit(Kind::Name, 3)->selectAll();
+  TypeInto(Edit(Kind::Name, 3), "Baker");
+  Click(Sheet().UpdateButton());
+
+  EXPECT_EQ(book.RowTexts(), (std::vector<std::string>{"Baker", "Young"}));
+  EXPECT_EQ(Stored(young, 3), "Young");
+  const RecordId baker = Sheet().CurrentRecordId();
+  EXPECT_EQ(book.store.Head(), baker);
+  EXPECT_EQ(Stored(baker, 3), "Baker");
+  EXPECT_EQ(book.store.RecordCount(), 2u);
+  EXPECT_TRUE(control.Window()->isHidden());
+
+  // The record shown is gone: Update is refused and changes nothing.
+  control.ShowRecord(baker);
+  editor::DeleteBookRecord(book, baker);
+  boxes.Clear();
+  Click(Sheet().UpdateButton());
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last()->text, "Error obtaining current record");
+  EXPECT_EQ(boxes.Last()->caption, "Corvella");
+  EXPECT_EQ(boxes.Last()->icon, platform::MessageIcon::Error);
+  EXPECT_EQ(book.store.RecordCount(), 1u);
+  EXPECT_EQ(book.RowTexts(), std::vector<std::string>{"Young"});
+}
+
+TEST_F(RecordWindowTest, UpdateGoesToTheRecordsOwnBookWhileAnotherIsActive) {
+  const RecordId there = AddRecord(other, "Other");
+  control.ShowRecordData(&other, there);
+  Edit(Kind::Name, 3)->selectAll();
+  TypeInto(Edit(Kind::Name, 3), "Changed");
+  Click(Sheet().UpdateButton());
+  EXPECT_EQ(other.RowTexts(), std::vector<std::string>{"Changed"});
+  EXPECT_EQ(book.store.RecordCount(), 0u);
+}
+
+TEST_F(RecordWindowTest, DeleteRemovesTheSelectedRowsRecordWithoutAQuestion) {
+  const RecordId adams = AddRecord(book, "Adams");
+  const RecordId young = AddRecord(book, "Young");
+  control.ShowRecord(young);
+  book.Select(young);
+  Click(Sheet().DeleteButton());
+  EXPECT_FALSE(book.store.RecordExists(young));
+  EXPECT_TRUE(book.store.RecordExists(adams));
+  EXPECT_EQ(book.RowTexts(), std::vector<std::string>{"Adams"});
+  EXPECT_EQ(Sheet().CurrentRecordId(), editor::ui::CRecordSheet::kNewRecord);
+  EXPECT_EQ(boxes.Count(), 0u);
+  EXPECT_TRUE(control.Window()->isHidden());
+}
+
+TEST_F(RecordWindowTest, PinTogglesTheSettingAndClosingOnlyHides) {
+  control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  EXPECT_TRUE(Sheet().TagRecordView());
+  Click(Sheet().PinButton());
+  EXPECT_FALSE(Sheet().TagRecordView());
+  EXPECT_EQ(SettingsInt(StringId::kTagRecordView, 1), 0);
+  EXPECT_TRUE(Sheet().PinButton()->isChecked());
+
+  // Pinned: closing clears every book's record-window flag and hides.
+  other.recordWindowFlag = true;
+  ASSERT_TRUE(book.recordWindowFlag);
+  control.Window()->close();
+  EXPECT_TRUE(control.Window()->isHidden());
+  EXPECT_FALSE(book.recordWindowFlag);
+  EXPECT_FALSE(other.recordWindowFlag);
+  EXPECT_EQ(host.hideRequests, 0);
+
+  // Transient again: closing goes through the frame's HideRecordWindow.
+  control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  Click(Sheet().PinButton());
+  EXPECT_EQ(SettingsInt(StringId::kTagRecordView, 0), 1);
+  control.Window()->close();
+  EXPECT_EQ(host.hideRequests, 1);
+  EXPECT_TRUE(control.Window()->isHidden());
+  EXPECT_FALSE(Sheet().AddButton()->isEnabled());
+  EXPECT_TRUE(Sheet().UpdateButton()->isEnabled());
+  ASSERT_NE(control.Window(), nullptr);
+}
+
+TEST_F(RecordWindowTest, APinnedWindowReloadsOnASelectionChangeOnly) {
+  const RecordId adams = AddRecord(book, "Adams");
+  const RecordId young = AddRecord(book, "Young");
+  control.ShowRecord(adams);
+  Click(Sheet().PinButton());
+  TypeInto(Edit(Kind::Name, 1), "Ada");
+  control.IndexSelectionChanged(&book, adams);  // a repaint of the same row
+  EXPECT_EQ(Edit(Kind::Name, 1)->text(), QStringLiteral("Ada"));
+  control.IndexSelectionChanged(&book, young);
+  EXPECT_EQ(Edit(Kind::Name, 3)->text(), QStringLiteral("Young"));
+  EXPECT_EQ(Edit(Kind::Name, 1)->text(), QString());
+  EXPECT_EQ(Sheet().CurrentRecordId(), young);
+
+  // A transient window is not reloaded by the list.
+  Click(Sheet().PinButton());
+  control.IndexSelectionChanged(&book, adams);
+  EXPECT_EQ(Sheet().CurrentRecordId(), young);
+}
+
+TEST_F(RecordWindowTest, CountryListKeepsTheRecordsCountryWhileTheTableIsMissing) {
+  auto buffer = books::NewRecordBuffer();
+  books::SetBufferField(buffer.get(), 11, "Freedonia");
+  const RecordId id = editor::AddBookRecord(book, buffer.get()).id;
+  host.database = &database;  // not loaded
+  control.ShowRecord(id);
+  QComboBox* countries = Sheet().FieldPage(Kind::Location)->CountryList();
+  EXPECT_EQ(countries->currentText(), QStringLiteral("Freedonia"));
+  Click(Sheet().UpdateButton());
+  EXPECT_EQ(Stored(Sheet().CurrentRecordId(), 11), "Freedonia");
+}
+
+TEST_F(RecordWindowTest, CountryListOffersTheTableAndStoresAnUnknownCountryAsEntry0) {
+  Load(database, SmallTable());
+  host.database = &database;
+  auto buffer = books::NewRecordBuffer();
+  books::SetBufferField(buffer.get(), 11, "Freedonia");
+  const RecordId freedonia = editor::AddBookRecord(book, buffer.get()).id;
+  books::SetBufferField(buffer.get(), 11, "Atlantis");
+  const RecordId atlantis = editor::AddBookRecord(book, buffer.get()).id;
+
+  control.ShowRecord(freedonia);
+  QComboBox* countries = Sheet().FieldPage(Kind::Location)->CountryList();
+  EXPECT_EQ(countries->count(), 3);
+  EXPECT_EQ(countries->currentIndex(), 2);
+  control.ShowRecord(atlantis);
+  EXPECT_EQ(countries->currentIndex(), 0);
+  Click(Sheet().UpdateButton());
+  EXPECT_EQ(Stored(Sheet().CurrentRecordId(), 11), "Afghanistan");
+}
+
+class PostalCheckTest : public RecordWindowTest {
+ protected:
+  void SetUp() override {
+    RecordWindowTest::SetUp();
+    CSettings().PutInt(StringId::kSettingsSection, StringId::kCheckPostalFields, 1);
+    Load(database, SmallTable());
+    host.database = &database;
+  }
+  // Types an address into the new-record form and presses Add.
+  void AddAddress(const QString& city, const QString& state, const QString& postal) {
+    control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+    Sheet().Tabs()->setCurrentIndex(1);
+    TypeInto(Edit(Kind::Location, 8), city);
+    TypeInto(Edit(Kind::Location, 9), state);
+    TypeInto(Edit(Kind::Location, 10), postal);
+    Click(Sheet().AddButton());
+  }
+};
+
+TEST_F(PostalCheckTest, AMissingRoleShowsTheFieldsMessageAndTheFormatsPage) {
+  book.fields.SetFieldCode(10, books::kCodeText);  // no postal-code field left
+  platform::ui::ModalAnswerer answerer({platform::IDOK});
+  AddAddress("Chicago", "IL", "60601");
+  EXPECT_EQ(book.store.RecordCount(), 1u);
+  ASSERT_EQ(answerer.SeenWindows().size(), 1u);
+  EXPECT_EQ(answerer.SeenWindows()[0].className, QStringLiteral("postal::ui::CFieldsMessageDlg"));
+  EXPECT_EQ(host.configPages, std::vector<int>{2});
+}
+
+TEST_F(PostalCheckTest, AMismatchOpensTheVerifyDialogAndAMatchShowsNothing) {
+  platform::ui::ModalAnswerer answerer;  // Esc: cancel
+  AddAddress("Chicago", "IL", "60601");
+  EXPECT_TRUE(answerer.SeenWindows().empty());
+  AddAddress("Chicago", "IL", "99999");
+  ASSERT_EQ(answerer.SeenWindows().size(), 1u);
+  EXPECT_EQ(answerer.SeenWindows()[0].className, QStringLiteral("postal::ui::CRecordVerifyDlg"));
+  EXPECT_EQ(book.store.RecordCount(), 2u);
+  EXPECT_TRUE(host.configPages.empty());
+
+  // Switched off, nothing is checked.
+  CSettings().PutInt(StringId::kSettingsSection, StringId::kCheckPostalFields, 0);
+  AddAddress("Chicago", "IL", "99999");
+  EXPECT_EQ(answerer.SeenWindows().size(), 1u);
+}
+
+class NotesTest : public RecordWindowTest {
+ protected:
+  // Clicks "..." and, once the editor is up, replaces its text and leaves it
+  // with Esc or the close box.
+  void EditNotes(const QStringList& lines, bool escape) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<editor::ui::CRecordNoteDlg*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      ran = true;
+      // While the editor is open the window survives HidePopups.
+      host.HidePopups();
+      EXPECT_TRUE(control.Window()->isVisible());
+      dialog->Editor()->selectAll();
+      for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0) QTest::keyClick(dialog->Editor(), Qt::Key_Return);
+        QTest::keyClicks(dialog->Editor(), lines[i]);
+      }
+      if (escape) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+      } else {
+        dialog->close();
+      }
+    });
+    Sheet().Tabs()->setCurrentIndex(4);
+    Click(Sheet().NotePage()->MoreButton());
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(Sheet().NotesEditorOpen());
+  }
+};
+
+TEST_F(NotesTest, CloseBoxKeepsTheTextAndEscLeavesTheNotesAsTheyWere) {
+  auto buffer = books::NewRecordBuffer();
+  books::SetBufferField(buffer.get(), books::kNotesField, "line 1\r\nline 2");
+  const RecordId id = editor::AddBookRecord(book, buffer.get()).id;
+  control.ShowRecord(id);
+  EXPECT_EQ(Sheet().NotePage()->Editor()->toPlainText(), QStringLiteral("line 1\nline 2"));
+
+  EditNotes({QStringLiteral("typed")}, true);
+  EXPECT_EQ(Sheet().NotePage()->Notes(), "line 1\r\nline 2");
+
+  EditNotes({QStringLiteral("first"), QStringLiteral("second")}, false);
+  EXPECT_EQ(Sheet().NotePage()->Notes(), "first\r\nsecond");
+  Click(Sheet().UpdateButton());
+  EXPECT_EQ(Stored(Sheet().CurrentRecordId(), books::kNotesField), "first\r\nsecond");
+}
+
+TEST_F(RecordWindowTest, LinksAreInsertedStoredAtOnceAndDeletedAsChosen) {
+  const RecordId id = AddRecord(book, "Adams");
+  control.ShowRecord(id);
+  Click(Sheet().PinButton());
+  Sheet().Tabs()->setCurrentIndex(6);
+  QTreeWidget* list = Sheet().LinksPage()->List();
+  auto* insert = Sheet().LinksPage()->findChild<QPushButton*>(QStringLiteral("linkInsert"));
+  auto* remove = Sheet().LinksPage()->findChild<QPushButton*>(QStringLiteral("linkDelete"));
+  for (const char* path : {"/files/A", "/files/B", "/files/C"}) {
+    AnswerFileDialog(QString::fromLatin1(path));
+    Click(insert);
+  }
+  const RecordId stored = Sheet().CurrentRecordId();
+  EXPECT_EQ(book.store.RecordCount(), 1u);
+  EXPECT_EQ(StoredLinks(stored), (std::vector<std::string>{"/files/A", "/files/B", "/files/C"}));
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"/files/C", "/files/B", "/files/A"}));
+  EXPECT_EQ(book.RowTexts(), std::vector<std::string>{"Adams"});
+
+  // An Update keeps the stored order, so the rows still name their links.
+  Click(Sheet().UpdateButton());
+  const RecordId updated = Sheet().CurrentRecordId();
+  EXPECT_EQ(StoredLinks(updated), (std::vector<std::string>{"/files/A", "/files/B", "/files/C"}));
+
+  // Removing A (the bottom row) and then B leaves exactly C.
+  for (int row : {2, 1}) {
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    const QRect rect = list->visualItemRect(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    ASSERT_TRUE(item->isSelected());
+    Click(remove);
+  }
+  EXPECT_EQ(StoredLinks(updated), std::vector<std::string>{"/files/C"});
+  EXPECT_EQ(ListTexts(), std::vector<std::string>{"/files/C"});
+  EXPECT_EQ(Sheet().CurrentRecordId(), updated);
+}
+
+TEST_F(RecordWindowTest, LinkInsertionIsRefusedWithAMessageWhenItCannotBeStored) {
+  const RecordId id = AddRecord(book, "Adams");
+  control.ShowRecord(id);
+  Sheet().Tabs()->setCurrentIndex(6);
+  auto* insert = Sheet().LinksPage()->findChild<QPushButton*>(QStringLiteral("linkInsert"));
+
+  AnswerFileDialog(QString(365, QLatin1Char('p')).prepend(QLatin1Char('/')));
+  Click(insert);
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_NE(boxes.Last()->text.find("364"), std::string::npos);
+  EXPECT_TRUE(StoredLinks(id).empty());
+  EXPECT_EQ(Sheet().CurrentRecordId(), id);
+
+  // The record shown is gone: nothing is stored.
+  editor::DeleteBookRecord(book, id);
+  AnswerFileDialog(QStringLiteral("/files/A"));
+  Click(insert);
+  ASSERT_EQ(boxes.Count(), 2u);
+  EXPECT_EQ(boxes.Last()->text, "Error obtaining current record");
+  EXPECT_EQ(book.store.RecordCount(), 0u);
+
+  // Cancelled: nothing at all.
+  AnswerFileDialog(QString());
+  Click(insert);
+  EXPECT_EQ(boxes.Count(), 2u);
+}
+
+TEST_F(RecordWindowTest, EditOpensTheLinkedFileThroughTheDesktop) {
+  const std::string path = dir.File("letter.txt");
+  std::ofstream(path) << "hello";
+  const RecordId id = AddRecord(book, "Adams", {path, dir.File("missing.txt")});
+  control.ShowRecord(id);
+  Sheet().Tabs()->setCurrentIndex(6);
+
+  UrlOpener opener;
+  QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
+  QTreeWidget* list = Sheet().LinksPage()->List();
+  auto* edit = Sheet().LinksPage()->findChild<QPushButton*>(QStringLiteral("linkEdit"));
+  for (int row : {0, 1}) {  // missing.txt at the top, then letter.txt
+    list->setCurrentItem(list->topLevelItem(row));
+    Click(edit);
+  }
+  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+  ASSERT_EQ(opener.opened.size(), 1);
+  EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+}  // namespace
+}  // namespace editor_test
+
+#include "RecordWindowTest.moc"
