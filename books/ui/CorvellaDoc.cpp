@@ -93,6 +93,9 @@ void CCorvellaDoc::OnCloseDocument() {
     // cannot wait on this thread; what they posted finds the book gone.
     m_bookFile->StopWorkers();
     if (CCorvellaView* view = GetBookView()) view->ProgressRedraw();
+    for (platform::ui::View* view : Views()) {
+      if (auto* bookView = dynamic_cast<CCorvellaView*>(view)) bookView->DetachBook();
+    }
     m_bookFile.reset();
   }
   Document::OnCloseDocument();

@@ -456,6 +456,12 @@ void CCorvellaView::OnInitialUpdate() {
   }
 }
 
+void CCorvellaView::DetachBook() {
+  m_syncingSelection = true;
+  m_model->DetachBook();
+  m_syncingSelection = false;
+}
+
 void CCorvellaView::OnActivateView(bool activate) {
   if (!activate) return;
   if (auto* frame = GetBookFrameOperations()) {

@@ -57,6 +57,8 @@ class CCorvellaView : public platform::ui::View,
   // The record window loaded a record of this book (set) or the pinned
   // record window closed (cleared).
   void SetRecordWindowFlag(bool on) { m_recordWindowFlag = on; }
+  // The document is freeing its book: the index lets go of rows and cells.
+  void DetachBook();
   bool RecordWindowFlag() const { return m_recordWindowFlag; }
 
   // --- Operations used by other parts.

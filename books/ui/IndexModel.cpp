@@ -38,6 +38,14 @@ void IndexModel::InsertColumn(int position, const QString& title) {
   endInsertColumns();
 }
 
+void IndexModel::DetachBook() {
+  beginResetModel();
+  book_ = nullptr;
+  rows_.Clear();
+  pending_.clear();
+  endResetModel();
+}
+
 void IndexModel::SetRedraw(bool on) {
   redraw_ = on;
   if (on) Flush();

@@ -21,6 +21,8 @@ class IndexModel : public QAbstractTableModel {
 
   // The book whose fields and store give the cells (nullptr: none).
   void SetBook(const CBookFile* book) { book_ = book; }
+  // The book is going: no rows and no cells any more.
+  void DetachBook();
 
   const IndexRows& Rows() const { return rows_; }
   // Selection changes only; rows are changed through the operations below.
