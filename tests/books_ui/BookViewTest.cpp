@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTreeView>
 #include <atomic>
+#include <cstdio>
 #include <list>
 #include <memory>
 
@@ -273,6 +274,46 @@ TEST_F(BookViewTest, OpenSortDeleteSaveAndReopen) {
   CCorvellaDoc* again = Open(path);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(Column(again->GetBookView(), 0), (std::vector<std::string>{"", "Smithson", "apple"}));
+}
+
+TEST_F(BookViewTest, SortScrollsTheSelectedRowIntoView) {
+  std::vector<TestRecord> records;
+  for (int i = 0; i < 300; ++i) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "01/01/99 - %02d:%02d:00", i / 60, i % 60);
+    records.push_back({"Name" + std::to_string(1000 + i), stamp, ""});
+  }
+  const QString path = dir.filePath(QStringLiteral("many.zq"));
+  WriteBook(path, records);
+  CCorvellaDoc* book = Open(path);
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  view->resize(800, 300);
+  view->SelectRow(0);  // the oldest stamp: last in date order
+  const RecordId selected = view->Rows().Id(0);
+  view->SortByColumn(6);
+  const std::ptrdiff_t row = view->Rows().FindById(selected);
+  EXPECT_EQ(row, 299);
+  QTreeView* list = view->List();
+  EXPECT_TRUE(list->viewport()->rect().intersects(
+      list->visualRect(view->Model()->index(static_cast<int>(row), 0))));
+}
+
+TEST_F(BookViewTest, CloseRightAfterSaveWaitsForTheFile) {
+  const QString path = dir.filePath(QStringLiteral("saved.zq"));
+  WriteBook(path, kFive);
+  CCorvellaDoc* book = Open(path);
+  ASSERT_NE(book, nullptr);
+  SelectByUser(book->GetBookView(), {0});
+  ASSERT_TRUE(book->GetBookView()->ExecuteCommand(kIdDeleteSelected));
+  ASSERT_TRUE(manager->Save(book));
+  ASSERT_TRUE(manager->Close(book));
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CCorvellaDoc* again = Open(path);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->BookFile()->Store().RecordCount(), 4u);
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(BookViewTest, MissingFileSaysFileNotFound) {
