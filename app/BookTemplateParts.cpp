@@ -1,7 +1,35 @@
 #include "app/BookTemplateParts.h"
 
+#include "books/ui/CorvellaDoc.h"
+#include "books/ui/CorvellaView.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/View.h"
+
+BookTemplateParts PhoneBookParts() {
+  BookTemplateParts parts;
+  parts.makeBookDocument = [] { return std::make_unique<CCorvellaDoc>(); };
+  parts.makeBookView = [] { return new CCorvellaView; };
+  parts.makeLinksView = [] { return new platform::ui::View; };
+  parts.isBook = [](const platform::ui::Document& document) {
+    return dynamic_cast<const CCorvellaDoc*>(&document) != nullptr;
+  };
+  parts.recordCount = [](platform::ui::Document& document) -> std::optional<std::uint32_t> {
+    auto* book = dynamic_cast<CCorvellaDoc*>(&document);
+    if (book == nullptr || book->BookFile() == nullptr) return std::nullopt;
+    return book->BookFile()->Store().RecordCount();
+  };
+  parts.firstSelectedRecord = [](platform::ui::Document& document) -> books::RecordId {
+    auto* book = dynamic_cast<CCorvellaDoc*>(&document);
+    CCorvellaView* view = book != nullptr ? book->GetBookView() : nullptr;
+    if (view == nullptr) return 0;
+    int cursor = -1;
+    constexpr unsigned kNextSelectedRow = 0x8000;
+    const books::RecordId id = view->GetNextRecord(&cursor, kNextSelectedRow);
+    return id < 0 ? 0 : id;
+  };
+  parts.activeBook = []() -> platform::ui::Document* { return GetActiveBook(); };
+  return parts;
+}
 
 BookTemplateParts PlaceholderBookParts() {
   BookTemplateParts parts;

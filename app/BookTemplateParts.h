@@ -31,5 +31,8 @@ struct BookTemplateParts {
   std::function<platform::ui::Document*()> activeBook;
 };
 
-// Plain documents with empty views, while the books subsystem has none.
+// The phone book of the books subsystem: CCorvellaDoc with CCorvellaView;
+// the OLE-links view is a plain view until the links view is built.
+BookTemplateParts PhoneBookParts();
+// Plain documents with empty views that accept any file (tests of the shell).
 BookTemplateParts PlaceholderBookParts();

@@ -50,7 +50,7 @@ platform::Rect ScreenRect() {
 }  // namespace
 
 CCorvellaApp::CCorvellaApp(Options options)
-    : options_(std::move(options)), bookParts_(PlaceholderBookParts()) {
+    : options_(std::move(options)), bookParts_(PhoneBookParts()) {
   g_app = this;
 }
 

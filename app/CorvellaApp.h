@@ -45,7 +45,8 @@ class CCorvellaApp : public QObject {
 
   static CCorvellaApp* Instance();
 
-  // The books subsystem's document and views; until set, placeholders.
+  // The document and views of the phone-book templates (PhoneBookParts
+  // unless set); before InitInstance.
   void SetBookParts(BookTemplateParts parts) { bookParts_ = std::move(parts); }
   // The postal-codes database (a later subsystem): opened at start-up with
   // the file's path, offered for saving when the main frame closes.

@@ -145,7 +145,9 @@ CCorvellaFrame::CCorvellaFrame(CCorvellaApp& app) : app_(app) {
   SetBaseTitle(platform::ui::FromAnsi(StringText(StringId::kApplicationTitle)));
 }
 
-CCorvellaFrame::~CCorvellaFrame() = default;
+CCorvellaFrame::~CCorvellaFrame() {
+  if (books::ui::GetBookFrameOperations() == this) books::ui::SetBookFrameOperations(nullptr);
+}
 
 bool CCorvellaFrame::OnCreate() {
   toolBar_ = addToolBar(QStringLiteral("Toolbar"));
@@ -163,6 +165,7 @@ bool CCorvellaFrame::OnCreate() {
   SetToolbarButtons(1);
 
   CSettings().ChangeToDataDirectory();
+  books::ui::SetBookFrameOperations(this);
 
   recordWindowTimer_ = new QTimer(this);
   recordWindowTimer_->setSingleShot(true);
@@ -329,6 +332,19 @@ void CCorvellaFrame::UpdateRecordCount() {
   if (book == nullptr) return;
   if (const std::optional<std::uint32_t> count = app_.RecordCountOf(*book))
     statusBar_->DrawRecordCount(*count);
+}
+
+bool CCorvellaFrame::StartupFinished() const {
+  return app_.StartupFinished();
+}
+
+void CCorvellaFrame::SetStartupFinished() {
+  app_.SetStartupFinished();
+}
+
+bool CCorvellaFrame::TagRecordView() const {
+  if (Alive(record_)) return record_.object->TagRecordView();
+  return CSettings().GetInt(StringId::kSettingsSection, StringId::kTagRecordView, 1) != 0;
 }
 
 RecordToolWindow* CCorvellaFrame::RecordWindow() const {

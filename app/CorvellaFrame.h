@@ -10,6 +10,7 @@
 #include <string>
 
 #include "books/StoredRecord.h"
+#include "books/ui/BookFrameOperations.h"
 #include "common/Settings.h"
 #include "platform/MessageBox.h"
 #include "platform/Rect.h"
@@ -24,7 +25,9 @@ class QToolBar;
 class RecordToolWindow;
 class ScheduleEditToolWindow;
 
-class CCorvellaFrame : public platform::ui::MainFrame, public SettingsOwnerWindow {
+class CCorvellaFrame : public platform::ui::MainFrame,
+                       public SettingsOwnerWindow,
+                       public books::ui::BookFrameOperations {
   Q_OBJECT
  public:
   // Private commands.
@@ -52,16 +55,16 @@ class CCorvellaFrame : public platform::ui::MainFrame, public SettingsOwnerWindo
 
   CBookStatusBar* StatusBar() const { return statusBar_; }
   QToolBar* ToolBar() const { return toolBar_; }
-  void SetToolbarButtons(int set);
+  void SetToolbarButtons(int set) override;
 
   // Command 163: shows the record window at a record (kNewRecord for a new
   // one); without a view only the window is shown.
   void OnRecordPopup(books::RecordId recordId, platform::WindowHandle view);
   // Command 167: status pane 0 := string stringId formatted with number.
-  void SetStatusText(unsigned stringId, std::uint32_t number);
-  void SetStatusString(unsigned stringId);
+  void SetStatusText(unsigned stringId, std::uint32_t number) override;
+  void SetStatusString(unsigned stringId) override;
   // Pane 1 := the active book's record count.
-  void UpdateRecordCount();
+  void UpdateRecordCount() override;
 
   // Tool windows.
   void SetRecordWindowFactory(RecordWindowFactory factory) { recordFactory_ = std::move(factory); }
@@ -71,12 +74,12 @@ class CCorvellaFrame : public platform::ui::MainFrame, public SettingsOwnerWindo
   }
   void SetEventsWindowFactory(EventsWindowFactory factory) { eventsFactory_ = std::move(factory); }
 
-  void ShowRecord(books::RecordId recordId);
+  void ShowRecord(books::RecordId recordId) override;
   void ShowRecordData(platform::WindowHandle view, books::RecordId recordId);
-  void ViewRecordAt(books::RecordId recordId, int x, int y);
+  void ViewRecordAt(books::RecordId recordId, int x, int y) override;
   void CreateRecordWindow();
   void HideRecordWindow();
-  bool ShowConfigPage(int page);
+  bool ShowConfigPage(int page) override;
   void HideConfigWindow();
   void ShowSchedule(int day, std::uint32_t eventId);
   void HideSchedule();
@@ -84,7 +87,14 @@ class CCorvellaFrame : public platform::ui::MainFrame, public SettingsOwnerWindo
   void ShowEventsWindow();
   void HideEventsWindow();
   std::uint32_t GetSelectedEvent() const;
-  void HidePopups();
+  void HidePopups() override;
+
+  // The application's start-up state, for the first book's placement.
+  bool StartupFinished() const override;
+  void SetStartupFinished() override;
+  // The record window's Tag Record View state (the setting while there is
+  // no record window).
+  bool TagRecordView() const override;
 
   RecordToolWindow* RecordWindow() const;
   ConfigToolWindow* ConfigWindow() const;

@@ -59,9 +59,7 @@ class AppShellTest : public ::testing::Test {
     platform::SetProgramDirectoryForTesting(dir.path().toStdString());
     settingsPath = platform::JoinPath(dir.path().toStdString(), "corvella.ini");
     ASSERT_EQ(CSettings().Path(), settingsPath);
-    CCorvellaApp::Options options;
-    options.recentFileProfile = dir.filePath(QStringLiteral("Corvella.ini")).toStdString();
-    app = std::make_unique<CCorvellaApp>(options);
+    MakeApp();
     app->SetPostalHooks([this](const std::string& path) { postalPath = path; },
                         [this] { ++postalSaves; });
   }
@@ -76,6 +74,13 @@ class AppShellTest : public ::testing::Test {
     platform::SetProgramPathForTesting("");
   }
 
+  void MakeApp() {
+    CCorvellaApp::Options options;
+    options.recentFileProfile = dir.filePath(QStringLiteral("Corvella.ini")).toStdString();
+    app.reset();
+    app = std::make_unique<CCorvellaApp>(options);
+    app->SetBookParts(PlaceholderBookParts());
+  }
   QString MakeFile(const QString& name) {
     const QString path = dir.filePath(name);
     QFile file(path);
@@ -157,7 +162,7 @@ TEST_F(AppShellTest, LastWindowPositionPlacesOrMaximises) {
     SCOPED_TRACE(c.value != nullptr ? c.value : "absent");
     std::remove(settingsPath.c_str());
     if (c.value != nullptr) WriteSetting(c.value);
-    app = std::make_unique<CCorvellaApp>();
+    MakeApp();
     ASSERT_TRUE(app->InitInstance({}));
     EXPECT_EQ(app->Frame()->isMaximized(), c.maximised);
     if (!c.maximised) {
@@ -182,7 +187,7 @@ TEST_F(AppShellTest, ClosingStoresThePositionOrZerosWhenMaximised) {
             expected);
   EXPECT_EQ(postalSaves, 1);
 
-  app = std::make_unique<CCorvellaApp>();
+  MakeApp();
   ASSERT_TRUE(app->InitInstance({}));
   app->Frame()->showMaximized();
   ASSERT_TRUE(app->Frame()->close());

@@ -1,0 +1,146 @@
+// The application with the phone-book templates: a book on the command line
+// loads into its view, places the main window and fills the record count;
+// a missing book is reported and start-up goes on; closing saves.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "app/BookStatusBar.h"
+#include "app/CorvellaApp.h"
+#include "app/CorvellaFrame.h"
+#include "books/BookFile.h"
+#include "books/BookHeader.h"
+#include "books/ui/CorvellaDoc.h"
+#include "books/ui/CorvellaView.h"
+#include "books/ui/IndexModel.h"
+#include "platform/CommandBus.h"
+#include "platform/Paths.h"
+#include "platform/RecordingMessageBoxService.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/QtCommandBus.h"
+
+namespace {
+
+// A "Q73" book with the default fields and columns, its main window stored
+// at (mainRect) and the given last names.
+void WriteBook(const QString& path, const std::vector<std::string>& lastNames,
+               const platform::Rect& mainRect) {
+  books::BookHeader header;
+  header.SetMagic("Q73");
+  header.fields.SetDefaults();
+  header.columnCount = books::kDefaultColumnCount;
+  for (int p = 0; p < books::kDefaultColumnCount; ++p)
+    header.columns[p].width = books::DefaultFieldLayout[header.fields.FieldOfColumn(p + 1)].width;
+  header.fontHeight = -11;
+  header.SetFaceName("Arial");
+  header.mainRect = mainRect;
+  std::string bytes(books::BookHeader::kSize, '\0');
+  header.Write(reinterpret_cast<std::uint8_t*>(bytes.data()));
+  auto buffer = books::NewRecordBuffer();
+  for (const std::string& last : lastNames) {
+    books::ClearRecordBuffer(buffer.get());
+    books::SetBufferField(buffer.get(), 3, last);
+    std::string image(books::kRecordHeaderSize + books::RecordBufferLength(buffer.get()), '\0');
+    books::PackRecord(buffer.get(), reinterpret_cast<std::uint8_t*>(image.data()));
+    bytes += image;
+  }
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+bool PumpUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 10000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+class AppBooksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    platform::SetProgramDirectoryForTesting(dir.path().toStdString());
+    CCorvellaApp::Options options;
+    options.recentFileProfile = dir.filePath(QStringLiteral("Corvella.ini")).toStdString();
+    app = std::make_unique<CCorvellaApp>(options);
+  }
+  void TearDown() override {
+    platform::ui::SetFileDialogResponderForTesting({});
+    if (app && app->Frame() != nullptr) {
+      boxes.SetDefaultAnswer(platform::IDNO);
+      app->Frame()->close();
+    }
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform::SetProgramPathForTesting("");
+  }
+
+  QTemporaryDir dir;
+  platform::RecordingMessageBoxService boxes;
+  platform::ScopedMessageBoxService scopedBoxes{boxes};
+  platform::ui::QtCommandBus bus;
+  platform::ScopedCommandBus scopedBus{bus};
+  std::unique_ptr<CCorvellaApp> app;
+};
+
+TEST_F(AppBooksTest, CommandLineBookLoadsPlacesMainWindowAndCountsRecords) {
+  const QString path = dir.filePath(QStringLiteral("home.zq"));
+  WriteBook(path, {"Smith", "Jones", "Brown"}, platform::Rect{40, 30, 640, 470});
+  ASSERT_TRUE(app->InitInstance({path}));
+  ASSERT_EQ(boxes.Count(), 0u) << boxes.Last()->text;
+  auto* book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
+  ASSERT_NE(book, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !book->BookFile()->IsLoading(); }));
+  QCoreApplication::processEvents();
+  CCorvellaView* view = book->GetBookView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Model()->rowCount(), 3);
+
+  // The first book of the start-up placed the main window from its header.
+  EXPECT_FALSE(app->Frame()->isMaximized());
+  EXPECT_EQ(app->Frame()->ScreenRect().Width(), 600);
+  EXPECT_TRUE(app->StartupFinished());
+
+  app->Frame()->UpdateRecordCount();
+  EXPECT_EQ(app->Frame()->StatusBar()->ShownRecordCount(), std::optional<std::uint32_t>(3));
+  std::vector<platform::ui::Document*> books;
+  EXPECT_EQ(app->GetOpenBooks(books), 1);
+}
+
+TEST_F(AppBooksTest, MissingBookIsReportedAndTheNextOneOpens) {
+  const QString path = dir.filePath(QStringLiteral("b.zq"));
+  WriteBook(path, {"Smith"}, platform::Rect{});
+  const QString missing = dir.filePath(QStringLiteral("gone.zq"));
+  ASSERT_TRUE(app->InitInstance({path + "|" + missing}));
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last()->text, "File not found : " + missing.toStdString());
+  EXPECT_EQ(boxes.Last()->icon, platform::MessageIcon::Error);
+  EXPECT_EQ(app->Documents()->Documents().size(), 1u);
+}
+
+TEST_F(AppBooksTest, ClosingTheFrameSavesAModifiedBookWhenAsked) {
+  const QString path = dir.filePath(QStringLiteral("home.zq"));
+  WriteBook(path, {"Smith", "Jones"}, platform::Rect{});
+  ASSERT_TRUE(app->InitInstance({path}));
+  auto* book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
+  ASSERT_NE(book, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !book->BookFile()->IsLoading(); }));
+  QFile::remove(path);
+  book->SetModified();
+  boxes.QueueAnswer(platform::IDYES);
+  EXPECT_TRUE(app->Frame()->close());
+  EXPECT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last()->text, "Save changes to " + path.toStdString() + "?");
+  // Closing waited for the save: the book is on disk again, whole.
+  ASSERT_TRUE(QFile::exists(path));
+  EXPECT_GT(QFile(path).size(), static_cast<qint64>(books::BookHeader::kSize));
+}
+
+}  // namespace
