@@ -1,5 +1,6 @@
 #include "platform/LocalTime.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -24,6 +25,9 @@ std::function<LocalDateTime()>& TestClock() {
   static std::function<LocalDateTime()> clock;
   return clock;
 }
+
+// Set while a test clock is installed, so that the common path takes no lock.
+std::atomic<bool> testClockInstalled{false};
 
 const char* DayName(int dayOfWeek) {
   return dayOfWeek >= 0 && dayOfWeek < 7 ? kDayNames[dayOfWeek] : "?";
@@ -127,8 +131,14 @@ LocalDateTime SystemNow() {
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   const auto sinceEpoch = now.time_since_epoch();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count() % 1000;
-  std::tm parts{};
-  localtime_r(&seconds, &parts);
+  // Records are stamped by the hundred thousand; the local-time conversion is
+  // done once per second and thread.
+  thread_local std::time_t cachedSecond = -1;
+  thread_local std::tm parts{};
+  if (seconds != cachedSecond) {
+    localtime_r(&seconds, &parts);
+    cachedSecond = seconds;
+  }
   LocalDateTime t;
   t.year = parts.tm_year + 1900;
   t.month = parts.tm_mon + 1;
@@ -159,6 +169,7 @@ LocalDateTime MakeLocalDateTime(int year, int month, int day, int hour, int minu
 }
 
 LocalDateTime LocalTimeNow() {
+  if (!testClockInstalled.load(std::memory_order_acquire)) return SystemNow();
   std::function<LocalDateTime()> clock;
   {
     std::lock_guard lock(ClockMutex());
@@ -169,6 +180,7 @@ LocalDateTime LocalTimeNow() {
 
 void SetClockForTesting(std::function<LocalDateTime()> clock) {
   std::lock_guard lock(ClockMutex());
+  testClockInstalled.store(static_cast<bool>(clock), std::memory_order_release);
   TestClock() = std::move(clock);
 }
 
