@@ -67,6 +67,10 @@ constexpr std::array<unsigned char, 256> kWordStart = MakeWordStart();
 
 }  // namespace
 
+const std::array<unsigned char, 256>& AnsiUpperTable() {
+  return kWordStart;
+}
+
 std::string_view DelimiterText(const FieldOrderEntry& entry) {
   switch (entry.delimiter) {
     case kMultipleSpaces:

@@ -69,4 +69,8 @@ void CapitaliseWords(char* text);
 void CapitaliseWords(std::string& text);
 void CapitaliseWords(char* text, std::size_t size);
 
+// The Windows-1252 upper case of every byte: each lower-case letter that has
+// a capital maps to it, every other byte to itself.
+const std::array<unsigned char, 256>& AnsiUpperTable();
+
 }  // namespace config

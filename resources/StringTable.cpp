@@ -107,6 +107,7 @@ constexpr StringEntry kStrings[] = {
     {1097, "November30"},
     {1098, "December31"},
     {1103, "Location File"},
+    {2001, "%u record(s) not changed: the change would make them too long."},
     {57344, "Corvella"},
 };
 

@@ -83,6 +83,7 @@ inline constexpr unsigned kServerDocument = 247;
 inline constexpr unsigned kCallerIdTimeFormat = 280;
 inline constexpr unsigned kFirstWeekday = 1080;  // 1080-1086: "Sunday" to "Saturday"
 inline constexpr unsigned kFirstMonth = 1087;    // 1087-1098: month name + days, "January31"
+inline constexpr unsigned kRecordsNotChanged = 2001;
 inline constexpr unsigned kApplicationTitle = 57344;
 }  // namespace StringId
 
