@@ -169,9 +169,18 @@ bool CRecordSheet::LoadFrom(RecordBook& book, books::RecordId id, bool keepWhenM
   return exists;
 }
 
+bool CRecordSheet::ShowsStoredRecord(RecordBook* book, books::RecordId id) const {
+  if (book == nullptr || book != m_pBook || id != m_nRecordId) return false;
+  std::shared_lock lock(book->Store().Mutex());
+  return book->Store().RecordExists(id);
+}
+
 void CRecordSheet::LoadRecord(books::RecordId id) {
-  m_nRecordId = id;
   RecordBook* book = m_host.ActiveBook();
+  // A pinned window asked again for the record it shows (the index repaints
+  // and asks for its selected row) keeps what the user is typing.
+  if (!m_bTagRecordView && isVisible() && ShowsStoredRecord(book, id)) return;
+  m_nRecordId = id;
   m_pBook = book;
   if (book == nullptr) return;
   book->SetRecordWindowFlag(true);

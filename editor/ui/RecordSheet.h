@@ -43,7 +43,9 @@ class CRecordSheet : public QWidget {
   ~CRecordSheet() override;
 
   // A record of the active book; an id that names no record (-1 for a new
-  // one) gives an empty form with Update and Delete disabled.
+  // one) gives an empty form with Update and Delete disabled. A pinned window
+  // that already shows that stored record is left as it is, so the index's
+  // repaints do not throw away what is being typed.
   void LoadRecord(books::RecordId id);
   // A record of the given book (the book of the view that asked). When it
   // exists it becomes the current record; when it does not, Update and
@@ -93,6 +95,7 @@ class CRecordSheet : public QWidget {
   void HideWhenTransient();
   void CheckPostalFields(RecordBook& book, books::RecordId id);
   bool IsOpen(const RecordBook* book) const;
+  bool ShowsStoredRecord(RecordBook* book, books::RecordId id) const;
 
   RecordWindowHost& m_host;
   books::RecordId m_nRecordId = kNewRecord;

@@ -24,7 +24,6 @@
 #include "editor/ui/RecordNoteDlg.h"
 #include "editor/ui/RecordNotePage.h"
 #include "editor/ui/RecordSheet.h"
-#include "editor/ui/RecordWindowControl.h"
 #include "editor/ui/RecordWindowHost.h"
 #include "platform/Paths.h"
 #include "platform/ui/CommonDialogs.h"
@@ -55,7 +54,7 @@ class TestHost : public editor::ui::RecordWindowHost {
   std::vector<editor::RecordBook*> OpenBooks() override { return open; }
   void HideRecordWindow() override {
     ++hideRequests;
-    if (control != nullptr) control->HideRecordWindow();
+    if (frame != nullptr) frame->HideIfTransient();
   }
   void HidePopups() override { HideRecordWindow(); }
   void UpdateRecordCount() override { ++countUpdates; }
@@ -67,7 +66,7 @@ class TestHost : public editor::ui::RecordWindowHost {
 
   editor::RecordBook* active = nullptr;
   std::vector<editor::RecordBook*> open;
-  editor::ui::CRecordWindowControl* control = nullptr;
+  editor::ui::CRecordFrame* frame = nullptr;
   postal::CPostalDatabase* database = nullptr;
   int hideRequests = 0;
   int countUpdates = 0;
@@ -93,16 +92,25 @@ class RecordWindowTest : public postal_test::PostalTest {
     platform::SetProgramDirectoryForTesting(dir.Path());
     host.active = &book;
     host.open = {&book, &other};
-    host.control = &control;
   }
   void TearDown() override {
     platform::ui::SetFileDialogResponderForTesting(nullptr);
     PostalTest::TearDown();
   }
 
-  editor::ui::CRecordSheet& Sheet() {
-    control.CreateRecordWindow();
-    return *control.Sheet();
+  editor::ui::CRecordFrame* Window() {
+    if (host.frame == nullptr) host.frame = new editor::ui::CRecordFrame(host, &mainWindow);
+    return host.frame;
+  }
+  editor::ui::CRecordSheet& Sheet() { return *Window()->Sheet(); }
+  // What the main frame's ShowRecord and ShowRecordData do.
+  void ShowRecord(RecordId id) {
+    Window()->show();
+    Sheet().LoadRecord(id);
+  }
+  void ShowRecordData(editor::RecordBook* viewBook, RecordId id) {
+    Window()->show();
+    Sheet().LoadViewRecord(viewBook, id);
   }
   CRecordFieldFormat* Edit(Kind kind, int field) { return Sheet().FieldPage(kind)->Edit(field); }
   RecordId AddRecord(TestRecordBook& into, const std::string& last,
@@ -151,20 +159,15 @@ class RecordWindowTest : public postal_test::PostalTest {
   TestRecordBook other;
   TestHost host;
   QWidget mainWindow;
-  editor::ui::CRecordWindowControl control{host, &mainWindow};
   int fileDialogs = 0;
 };
 
-TEST_F(RecordWindowTest, WindowIsMadeHiddenOneSecondAfterTheTimerStarts) {
-  control.StartCreationTimer();
-  QTest::qWait(editor::ui::CRecordWindowControl::kCreationDelayMs / 2);
-  EXPECT_EQ(control.Window(), nullptr);
-  QTRY_VERIFY_WITH_TIMEOUT(control.Window() != nullptr, 2000);
-  EXPECT_TRUE(control.Window()->isHidden());
-  EXPECT_EQ(control.Window()->windowTitle(), QStringLiteral("Record"));
-  EXPECT_TRUE(control.Window()->windowFlags().testFlag(Qt::Tool));
-  control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
-  EXPECT_TRUE(control.Window()->isVisible());
+TEST_F(RecordWindowTest, WindowIsAToolWindowThatClosingOnlyHides) {
+  EXPECT_TRUE(Window()->isHidden());
+  EXPECT_EQ(Window()->windowTitle(), QStringLiteral("Record"));
+  EXPECT_TRUE(Window()->windowFlags().testFlag(Qt::Tool));
+  ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  EXPECT_TRUE(Window()->isVisible());
 }
 
 TEST_F(RecordWindowTest, PagesInTabOrderWithTheBooksFieldNames) {
@@ -211,7 +214,7 @@ TEST_F(RecordWindowTest, MasksFollowTheFieldFormats) {
 }
 
 TEST_F(RecordWindowTest, TypedMaskedValuesAreStoredAsDisplayedAndReloadUnchanged) {
-  control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  ShowRecord(editor::ui::CRecordSheet::kNewRecord);
   Sheet().Tabs()->setCurrentIndex(2);
   TypeInto(Edit(Kind::Voice, 13), "3125551234");
   Sheet().Tabs()->setCurrentIndex(0);
@@ -253,7 +256,7 @@ TEST_F(RecordWindowTest, LoadingEnablesUpdateAndDeleteOnlyForAStoredRecord) {
 }
 
 TEST_F(RecordWindowTest, AddStoresTheRecordAndHidesOnlyATransientWindow) {
-  control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  ShowRecord(editor::ui::CRecordSheet::kNewRecord);
   TypeInto(Edit(Kind::Name, 3), "Smith");
   Click(Sheet().AddButton());
   ASSERT_EQ(book.store.RecordCount(), 1u);
@@ -261,15 +264,15 @@ TEST_F(RecordWindowTest, AddStoresTheRecordAndHidesOnlyATransientWindow) {
   EXPECT_EQ(book.FirstSelectedRecord(), book.store.Head());
   EXPECT_TRUE(book.modified);
   EXPECT_GE(host.countUpdates, 1);
-  EXPECT_TRUE(control.Window()->isHidden());
+  EXPECT_TRUE(Window()->isHidden());
 
   // Pinned, the window stays with its values: Add again stores a copy.
-  control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  ShowRecord(editor::ui::CRecordSheet::kNewRecord);
   Click(Sheet().PinButton());
   TypeInto(Edit(Kind::Name, 3), "Jones");
   Click(Sheet().AddButton());
   Click(Sheet().AddButton());
-  EXPECT_TRUE(control.Window()->isVisible());
+  EXPECT_TRUE(Window()->isVisible());
   EXPECT_EQ(book.RowTexts(), (std::vector<std::string>{"Jones", "Jones", "Smith"}));
 }
 
@@ -277,7 +280,7 @@ TEST_F(RecordWindowTest, UpdateReplacesTheRecordShownNotTheSelectedRow) {
   const RecordId adams = AddRecord(book, "Adams");
   const RecordId young = AddRecord(book, "Young");
   book.Select(young);
-  control.ShowRecord(adams);
+  ShowRecord(adams);
   Edit(Kind::Name, 3)->selectAll();
   TypeInto(Edit(Kind::Name, 3), "Baker");
   Click(Sheet().UpdateButton());
@@ -288,10 +291,10 @@ TEST_F(RecordWindowTest, UpdateReplacesTheRecordShownNotTheSelectedRow) {
   EXPECT_EQ(book.store.Head(), baker);
   EXPECT_EQ(Stored(baker, 3), "Baker");
   EXPECT_EQ(book.store.RecordCount(), 2u);
-  EXPECT_TRUE(control.Window()->isHidden());
+  EXPECT_TRUE(Window()->isHidden());
 
   // The record shown is gone: Update is refused and changes nothing.
-  control.ShowRecord(baker);
+  ShowRecord(baker);
   editor::DeleteBookRecord(book, baker);
   boxes.Clear();
   Click(Sheet().UpdateButton());
@@ -305,7 +308,7 @@ TEST_F(RecordWindowTest, UpdateReplacesTheRecordShownNotTheSelectedRow) {
 
 TEST_F(RecordWindowTest, UpdateGoesToTheRecordsOwnBookWhileAnotherIsActive) {
   const RecordId there = AddRecord(other, "Other");
-  control.ShowRecordData(&other, there);
+  ShowRecordData(&other, there);
   Edit(Kind::Name, 3)->selectAll();
   TypeInto(Edit(Kind::Name, 3), "Changed");
   Click(Sheet().UpdateButton());
@@ -316,7 +319,7 @@ TEST_F(RecordWindowTest, UpdateGoesToTheRecordsOwnBookWhileAnotherIsActive) {
 TEST_F(RecordWindowTest, DeleteRemovesTheSelectedRowsRecordWithoutAQuestion) {
   const RecordId adams = AddRecord(book, "Adams");
   const RecordId young = AddRecord(book, "Young");
-  control.ShowRecord(young);
+  ShowRecord(young);
   book.Select(young);
   Click(Sheet().DeleteButton());
   EXPECT_FALSE(book.store.RecordExists(young));
@@ -324,11 +327,11 @@ TEST_F(RecordWindowTest, DeleteRemovesTheSelectedRowsRecordWithoutAQuestion) {
   EXPECT_EQ(book.RowTexts(), std::vector<std::string>{"Adams"});
   EXPECT_EQ(Sheet().CurrentRecordId(), editor::ui::CRecordSheet::kNewRecord);
   EXPECT_EQ(boxes.Count(), 0u);
-  EXPECT_TRUE(control.Window()->isHidden());
+  EXPECT_TRUE(Window()->isHidden());
 }
 
 TEST_F(RecordWindowTest, PinTogglesTheSettingAndClosingOnlyHides) {
-  control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  ShowRecord(editor::ui::CRecordSheet::kNewRecord);
   EXPECT_TRUE(Sheet().TagRecordView());
   Click(Sheet().PinButton());
   EXPECT_FALSE(Sheet().TagRecordView());
@@ -338,41 +341,44 @@ TEST_F(RecordWindowTest, PinTogglesTheSettingAndClosingOnlyHides) {
   // Pinned: closing clears every book's record-window flag and hides.
   other.recordWindowFlag = true;
   ASSERT_TRUE(book.recordWindowFlag);
-  control.Window()->close();
-  EXPECT_TRUE(control.Window()->isHidden());
+  Window()->close();
+  EXPECT_TRUE(Window()->isHidden());
   EXPECT_FALSE(book.recordWindowFlag);
   EXPECT_FALSE(other.recordWindowFlag);
   EXPECT_EQ(host.hideRequests, 0);
 
   // Transient again: closing goes through the frame's HideRecordWindow.
-  control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  ShowRecord(editor::ui::CRecordSheet::kNewRecord);
   Click(Sheet().PinButton());
   EXPECT_EQ(SettingsInt(StringId::kTagRecordView, 0), 1);
-  control.Window()->close();
+  Window()->close();
   EXPECT_EQ(host.hideRequests, 1);
-  EXPECT_TRUE(control.Window()->isHidden());
+  EXPECT_TRUE(Window()->isHidden());
   EXPECT_FALSE(Sheet().AddButton()->isEnabled());
   EXPECT_TRUE(Sheet().UpdateButton()->isEnabled());
-  ASSERT_NE(control.Window(), nullptr);
+  ASSERT_NE(Window(), nullptr);
 }
 
 TEST_F(RecordWindowTest, APinnedWindowReloadsOnASelectionChangeOnly) {
   const RecordId adams = AddRecord(book, "Adams");
   const RecordId young = AddRecord(book, "Young");
-  control.ShowRecord(adams);
+  ShowRecord(adams);
   Click(Sheet().PinButton());
   TypeInto(Edit(Kind::Name, 1), "Ada");
-  control.IndexSelectionChanged(&book, adams);  // a repaint of the same row
+  // The index repaints and asks for its selected row again: the typing stays.
+  Sheet().LoadRecord(adams);
   EXPECT_EQ(Edit(Kind::Name, 1)->text(), QStringLiteral("Ada"));
-  control.IndexSelectionChanged(&book, young);
+  // Another row selected: its record is loaded.
+  Sheet().LoadRecord(young);
   EXPECT_EQ(Edit(Kind::Name, 3)->text(), QStringLiteral("Young"));
   EXPECT_EQ(Edit(Kind::Name, 1)->text(), QString());
   EXPECT_EQ(Sheet().CurrentRecordId(), young);
 
-  // A transient window is not reloaded by the list.
+  // A transient window always loads what it is asked for.
   Click(Sheet().PinButton());
-  control.IndexSelectionChanged(&book, adams);
-  EXPECT_EQ(Sheet().CurrentRecordId(), young);
+  TypeInto(Edit(Kind::Name, 1), "Yves");
+  Sheet().LoadRecord(young);
+  EXPECT_EQ(Edit(Kind::Name, 1)->text(), QString());
 }
 
 TEST_F(RecordWindowTest, CountryListKeepsTheRecordsCountryWhileTheTableIsMissing) {
@@ -380,7 +386,7 @@ TEST_F(RecordWindowTest, CountryListKeepsTheRecordsCountryWhileTheTableIsMissing
   books::SetBufferField(buffer.get(), 11, "Freedonia");
   const RecordId id = editor::AddBookRecord(book, buffer.get()).id;
   host.database = &database;  // not loaded
-  control.ShowRecord(id);
+  ShowRecord(id);
   QComboBox* countries = Sheet().FieldPage(Kind::Location)->CountryList();
   EXPECT_EQ(countries->currentText(), QStringLiteral("Freedonia"));
   Click(Sheet().UpdateButton());
@@ -396,11 +402,11 @@ TEST_F(RecordWindowTest, CountryListOffersTheTableAndStoresAnUnknownCountryAsEnt
   books::SetBufferField(buffer.get(), 11, "Atlantis");
   const RecordId atlantis = editor::AddBookRecord(book, buffer.get()).id;
 
-  control.ShowRecord(freedonia);
+  ShowRecord(freedonia);
   QComboBox* countries = Sheet().FieldPage(Kind::Location)->CountryList();
   EXPECT_EQ(countries->count(), 3);
   EXPECT_EQ(countries->currentIndex(), 2);
-  control.ShowRecord(atlantis);
+  ShowRecord(atlantis);
   EXPECT_EQ(countries->currentIndex(), 0);
   Click(Sheet().UpdateButton());
   EXPECT_EQ(Stored(Sheet().CurrentRecordId(), 11), "Afghanistan");
@@ -416,7 +422,7 @@ class PostalCheckTest : public RecordWindowTest {
   }
   // Types an address into the new-record form and presses Add.
   void AddAddress(const QString& city, const QString& state, const QString& postal) {
-    control.ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+    ShowRecord(editor::ui::CRecordSheet::kNewRecord);
     Sheet().Tabs()->setCurrentIndex(1);
     TypeInto(Edit(Kind::Location, 8), city);
     TypeInto(Edit(Kind::Location, 9), state);
@@ -463,7 +469,7 @@ class NotesTest : public RecordWindowTest {
       ran = true;
       // While the editor is open the window survives HidePopups.
       host.HidePopups();
-      EXPECT_TRUE(control.Window()->isVisible());
+      EXPECT_TRUE(Window()->isVisible());
       dialog->Editor()->selectAll();
       for (int i = 0; i < lines.size(); ++i) {
         if (i > 0) QTest::keyClick(dialog->Editor(), Qt::Key_Return);
@@ -486,7 +492,7 @@ TEST_F(NotesTest, CloseBoxKeepsTheTextAndEscLeavesTheNotesAsTheyWere) {
   auto buffer = books::NewRecordBuffer();
   books::SetBufferField(buffer.get(), books::kNotesField, "line 1\r\nline 2");
   const RecordId id = editor::AddBookRecord(book, buffer.get()).id;
-  control.ShowRecord(id);
+  ShowRecord(id);
   EXPECT_EQ(Sheet().NotePage()->Editor()->toPlainText(), QStringLiteral("line 1\nline 2"));
 
   EditNotes({QStringLiteral("typed")}, true);
@@ -500,7 +506,7 @@ TEST_F(NotesTest, CloseBoxKeepsTheTextAndEscLeavesTheNotesAsTheyWere) {
 
 TEST_F(RecordWindowTest, LinksAreInsertedStoredAtOnceAndDeletedAsChosen) {
   const RecordId id = AddRecord(book, "Adams");
-  control.ShowRecord(id);
+  ShowRecord(id);
   Click(Sheet().PinButton());
   Sheet().Tabs()->setCurrentIndex(6);
   QTreeWidget* list = Sheet().LinksPage()->List();
@@ -536,7 +542,7 @@ TEST_F(RecordWindowTest, LinksAreInsertedStoredAtOnceAndDeletedAsChosen) {
 
 TEST_F(RecordWindowTest, LinkInsertionIsRefusedWithAMessageWhenItCannotBeStored) {
   const RecordId id = AddRecord(book, "Adams");
-  control.ShowRecord(id);
+  ShowRecord(id);
   Sheet().Tabs()->setCurrentIndex(6);
   auto* insert = Sheet().LinksPage()->findChild<QPushButton*>(QStringLiteral("linkInsert"));
 
@@ -565,7 +571,7 @@ TEST_F(RecordWindowTest, EditOpensTheLinkedFileThroughTheDesktop) {
   const std::string path = dir.File("letter.txt");
   std::ofstream(path) << "hello";
   const RecordId id = AddRecord(book, "Adams", {path, dir.File("missing.txt")});
-  control.ShowRecord(id);
+  ShowRecord(id);
   Sheet().Tabs()->setCurrentIndex(6);
 
   UrlOpener opener;
