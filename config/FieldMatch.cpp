@@ -54,7 +54,7 @@ bool SearchMatcher::Matches(std::string_view field) const {
   if (m == 0) return true;  // a text that was cut at a zero byte
   if (field.size() < m) return false;
   if (caseSensitive_) {
-    return memmem(field.data(), field.size(), pattern_.data(), m) != nullptr;
+    return field.find(pattern_) != std::string_view::npos;
   }
   const auto& upper = AnsiUpperTable();
   const auto* text = reinterpret_cast<const unsigned char*>(field.data());

@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "books/StoredRecord.h"
 
@@ -15,6 +17,33 @@ namespace config {
 // Field k of a stored image as the runs see it: its stored bytes (for field
 // 29 the raw links area) up to the first zero byte.
 std::string_view RunFieldText(const std::uint8_t* image, int k);
+
+// Calls test(k, text) for each field k of `fields` (ascending field
+// numbers) with its RunFieldText, until a call returns true; whether one did.
+// The offsets are summed once along the way rather than per field.
+template <typename Test>
+bool AnyRunField(const std::uint8_t* image, const std::vector<int>& fields, Test test) {
+  std::size_t offset = 0;
+  int summed = 0;  // offset is the offset of field `summed`
+  const std::uint8_t* data = image + books::kRecordHeaderSize;
+  for (int k : fields) {
+    for (; summed < k; ++summed) {
+      offset += summed < books::kShortFieldCount ? image[summed] : books::ImageNotesLength(image);
+    }
+    const std::size_t length = k < books::kShortFieldCount ? image[k]
+                               : k == books::kNotesField   ? books::ImageNotesLength(image)
+                                                           : books::ImageLinksLength(image);
+    std::string_view text(reinterpret_cast<const char*>(data + offset), length);
+    if (length != 0) {
+      if (const void* zero = std::memchr(text.data(), 0, length)) {
+        text =
+            text.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - text.data()));
+      }
+    }
+    if (test(k, text)) return true;
+  }
+  return false;
+}
 
 // The search page's test of one field: a search text that is empty or begins
 // with a blank or '*' matches every field; an empty field matches exactly

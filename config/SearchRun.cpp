@@ -60,10 +60,8 @@ void SearchRecordsThread(const SearchJob& job, std::stop_token stop) {
   const SearchMatcher matcher(options.text, options.caseSensitive, options.matchBlank);
   const std::vector<int> fields = SelectedFields(options.fields);
   auto matches = [&](const std::uint8_t* image) {
-    for (int k : fields) {
-      if (matcher.Matches(RunFieldText(image, k))) return true;
-    }
-    return false;
+    return AnyRunField(image, fields,
+                       [&](int, std::string_view text) { return matcher.Matches(text); });
   };
   auto rowText = [&](const std::uint8_t* image) {
     return job.rowField < 0 ? std::string() : std::string(RunFieldText(image, job.rowField));
