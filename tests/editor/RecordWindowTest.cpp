@@ -27,6 +27,7 @@
 #include "editor/ui/RecordWindowHost.h"
 #include "platform/Paths.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/ModalAnswerer.h"
 #include "platform/ui/WidgetText.h"
 #include "resources/StringTable.h"
@@ -357,6 +358,16 @@ TEST_F(RecordWindowTest, PinTogglesTheSettingAndClosingOnlyHides) {
   EXPECT_FALSE(Sheet().AddButton()->isEnabled());
   EXPECT_TRUE(Sheet().UpdateButton()->isEnabled());
   ASSERT_NE(Window(), nullptr);
+}
+
+TEST_F(RecordWindowTest, HelpHidesTheTransientWindowAndShowsTopic107) {
+  ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  const int counts = host.countUpdates;
+  Click(Sheet().HelpButton());
+  EXPECT_TRUE(Window()->isHidden());
+  EXPECT_EQ(host.countUpdates, counts + 1);
+  ASSERT_NE(platform::ui::HelpWindow::Current(), nullptr);
+  EXPECT_EQ(platform::ui::HelpWindow::Current()->Topic(), 107);
 }
 
 TEST_F(RecordWindowTest, APinnedWindowReloadsOnASelectionChangeOnly) {
