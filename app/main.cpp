@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QStringList>
+#include <memory>
 
 #include "app/CorvellaApp.h"
+#include "app/EndToEndReport.h"
 #include "platform/CommandBus.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/QtCommandBus.h"
@@ -20,8 +22,12 @@ int main(int argc, char** argv) {
     QStringList arguments = QApplication::arguments();
     if (!arguments.isEmpty()) arguments.removeFirst();
     if (app.InitInstance(arguments)) {
-      application.exec();
-      result = app.ExitInstance();
+      std::unique_ptr<EndToEndReport> report;
+      if (const QString path = qEnvironmentVariable(EndToEndReport::kEnvironmentVariable);
+          !path.isEmpty())
+        report = std::make_unique<EndToEndReport>(app, path);
+      const int loop = application.exec();
+      result = loop != 0 ? loop : app.ExitInstance();
     }
   }
   platform::SetCommandBus(nullptr);

@@ -23,36 +23,9 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/QtCommandBus.h"
+#include "tests/app/TestBook.h"
 
 namespace {
-
-// A "Q73" book with the default fields and columns, its main window stored
-// at (mainRect) and the given last names.
-void WriteBook(const QString& path, const std::vector<std::string>& lastNames,
-               const platform::Rect& mainRect) {
-  books::BookHeader header;
-  header.SetMagic("Q73");
-  header.fields.SetDefaults();
-  header.columnCount = books::kDefaultColumnCount;
-  for (int p = 0; p < books::kDefaultColumnCount; ++p)
-    header.columns[p].width = books::DefaultFieldLayout[header.fields.FieldOfColumn(p + 1)].width;
-  header.fontHeight = -11;
-  header.SetFaceName("Arial");
-  header.mainRect = mainRect;
-  std::string bytes(books::BookHeader::kSize, '\0');
-  header.Write(reinterpret_cast<std::uint8_t*>(bytes.data()));
-  auto buffer = books::NewRecordBuffer();
-  for (const std::string& last : lastNames) {
-    books::ClearRecordBuffer(buffer.get());
-    books::SetBufferField(buffer.get(), 3, last);
-    std::string image(books::kRecordHeaderSize + books::RecordBufferLength(buffer.get()), '\0');
-    books::PackRecord(buffer.get(), reinterpret_cast<std::uint8_t*>(image.data()));
-    bytes += image;
-  }
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
 
 bool PumpUntil(const std::function<bool()>& done) {
   QElapsedTimer timer;
@@ -92,7 +65,7 @@ class AppBooksTest : public ::testing::Test {
 
 TEST_F(AppBooksTest, CommandLineBookLoadsPlacesMainWindowAndCountsRecords) {
   const QString path = dir.filePath(QStringLiteral("home.zq"));
-  WriteBook(path, {"Smith", "Jones", "Brown"}, platform::Rect{40, 30, 640, 470});
+  test_books::WriteBook(path, {"Smith", "Jones", "Brown"}, platform::Rect{40, 30, 640, 470});
   ASSERT_TRUE(app->InitInstance({path}));
   ASSERT_EQ(boxes.Count(), 0u) << boxes.Last()->text;
   auto* book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
@@ -116,7 +89,7 @@ TEST_F(AppBooksTest, CommandLineBookLoadsPlacesMainWindowAndCountsRecords) {
 
 TEST_F(AppBooksTest, MissingBookIsReportedAndTheNextOneOpens) {
   const QString path = dir.filePath(QStringLiteral("b.zq"));
-  WriteBook(path, {"Smith"}, platform::Rect{});
+  test_books::WriteBook(path, {"Smith"}, platform::Rect{});
   const QString missing = dir.filePath(QStringLiteral("gone.zq"));
   ASSERT_TRUE(app->InitInstance({path + "|" + missing}));
   ASSERT_EQ(boxes.Count(), 1u);
@@ -127,7 +100,7 @@ TEST_F(AppBooksTest, MissingBookIsReportedAndTheNextOneOpens) {
 
 TEST_F(AppBooksTest, ClosingTheFrameSavesAModifiedBookWhenAsked) {
   const QString path = dir.filePath(QStringLiteral("home.zq"));
-  WriteBook(path, {"Smith", "Jones"}, platform::Rect{});
+  test_books::WriteBook(path, {"Smith", "Jones"}, platform::Rect{});
   ASSERT_TRUE(app->InitInstance({path}));
   auto* book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
   ASSERT_NE(book, nullptr);
