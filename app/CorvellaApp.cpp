@@ -13,6 +13,8 @@
 #include "app/CommandLine.h"
 #include "app/CorvellaChildFrame.h"
 #include "app/CorvellaFrame.h"
+#include "books/ui/BookViewHooks.h"
+#include "books/ui/RecordClipboard.h"
 #include "common/Settings.h"
 #include "platform/Paths.h"
 #include "platform/ui/CommonDialogs.h"
@@ -88,6 +90,12 @@ bool CCorvellaApp::InitInstance(const QStringList& arguments) {
   manager->SetRecentFiles(std::move(recent));
   trace_.push_back("profile");
 
+  // Each book's index view gets its record clipboard as it is made.
+  books::ui::BookViewHooks hooks = books::ui::GetBookViewHooks();
+  hooks.makeClipboard = [](CCorvellaView* view) {
+    return std::make_unique<CRecordClipboard>(view);
+  };
+  books::ui::SetBookViewHooks(std::move(hooks));
   RegisterTemplates();
   trace_.push_back("templates");
 
