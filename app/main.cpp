@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "app/CorvellaApp.h"
+#include "app/CorvellaFrame.h"
 #include "app/EndToEndReport.h"
+#include "editor/ui/BookRecordWindow.h"
 #include "platform/CommandBus.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/QtCommandBus.h"
@@ -22,6 +24,10 @@ int main(int argc, char** argv) {
     QStringList arguments = QApplication::arguments();
     if (!arguments.isEmpty()) arguments.removeFirst();
     if (app.InitInstance(arguments)) {
+      // The tool windows of the subsystems built so far; the frame makes each
+      // on its schedule. The postal-codes database joins with its subsystem.
+      app.Frame()->SetRecordWindowFactory(
+          [](CCorvellaFrame& frame) { return editor::ui::MakeBookRecordWindow(&frame, nullptr); });
       std::unique_ptr<EndToEndReport> report;
       if (const QString path = qEnvironmentVariable(EndToEndReport::kEnvironmentVariable);
           !path.isEmpty())
