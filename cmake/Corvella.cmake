@@ -2,6 +2,10 @@
 # helpers so that each folder's CMakeLists stays a list of its files.
 
 set(CORVELLA_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # gcc 12 reports false overlaps inside libstdc++'s string concatenation at -O3.
+  list(APPEND CORVELLA_WARNINGS -Wno-restrict)
+endif()
 
 if(CORVELLA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
