@@ -159,9 +159,7 @@ void ProfileFile::SetString(std::string_view section, std::string_view key,
   const auto sectionLine = FindSection(section);
   if (!sectionLine) {
     if (!lines_.empty() && !finalNewline_) finalNewline_ = true;  // end the last line first
-    std::string header = "[";  // built in steps: gcc -O3 misreads "[" + std::string(...)
-    header.append(section).append("]").append(suffix);
-    lines_.push_back(std::move(header));
+    lines_.push_back("[" + std::string(section) + "]" + suffix);
     lines_.push_back(std::string(key) + "=" + std::string(value) + suffix);
     finalNewline_ = true;
     return;
