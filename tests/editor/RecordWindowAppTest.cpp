@@ -106,8 +106,10 @@ TEST_F(RecordWindowAppTest, MadeOneSecondAfterStartUpItEditsTheActiveBook) {
   EXPECT_EQ(frame->RecordWindow(), nullptr);
   auto* book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
   ASSERT_NE(book, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return !book->BookFile()->IsLoading(); }));
   CCorvellaView* view = book->GetBookView();
+  // The loader's rows reach the list through posted commands.
+  ASSERT_TRUE(
+      PumpUntil([&] { return !book->BookFile()->IsLoading() && view->Rows().size() == 3; }));
   ASSERT_EQ(RowTexts(view), (std::vector<std::string>{"Brown", "Jones", "Smith"}));
 
   ASSERT_TRUE(PumpUntil([&] { return frame->RecordWindow() != nullptr; }));
