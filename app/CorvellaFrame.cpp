@@ -15,12 +15,17 @@
 #include <QUrl>
 #include <exception>
 
+#include "app/BookImportRows.h"
 #include "app/BookStatusBar.h"
 #include "app/ConfigToolWindow.h"
 #include "app/CorvellaApp.h"
 #include "app/EventsToolWindow.h"
 #include "app/RecordToolWindow.h"
 #include "app/ScheduleEditToolWindow.h"
+#include "books/BookFile.h"
+#include "books/ui/CorvellaDoc.h"
+#include "books/ui/CorvellaView.h"
+#include "config/ui/FileSheet.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
@@ -286,6 +291,7 @@ void CCorvellaFrame::AddFrameCommands() {
         state.enabled = static_cast<bool>(configFactory_) && ActiveDocument() != nullptr;
       });
   map.On(kIdLink, [this] { OnLink(); });
+  map.On(kIdImportExport, [this] { OnImportExport(); });
   map.On(
       kIdEditEdit, [this] { OnEditRecord(); },
       [this](CommandState& state) { state.enabled = static_cast<bool>(recordFactory_); });
@@ -536,6 +542,25 @@ void CCorvellaFrame::OnEditRecord() {
   platform::ui::Document* book = app_.ActiveBook();
   if (book == nullptr) return;
   ShowRecord(app_.FirstSelectedRecord(*book));
+}
+
+void CCorvellaFrame::OnImportExport() {
+  config::ui::FileSheetBook sheetBook;
+  std::unique_ptr<CBookImportRows> rows;
+  auto* book = dynamic_cast<CCorvellaDoc*>(app_.ActiveBook());
+  if (book != nullptr && book->BookFile() != nullptr) {
+    sheetBook.store = &book->BookFile()->Store();
+    sheetBook.fields = &book->BookFile()->Fields();
+    if (CCorvellaView* view = book->GetBookView()) {
+      rows = std::make_unique<CBookImportRows>(*view);
+      sheetBook.rows = rows.get();
+      sheetBook.setIndexRedraw = [view](bool on) { view->SetRedraw(on); };
+    }
+    sheetBook.markModified = [book] { book->SetModified(); };
+  }
+  // The sheet's OK runs the page without closing it: it ends through Cancel.
+  config::ui::CFileSheet sheet(std::move(sheetBook), this);
+  sheet.exec();
 }
 
 void CCorvellaFrame::PlaceMainWindow(const platform::Rect& rect) {

@@ -126,6 +126,7 @@ class CCorvellaFrame : public platform::ui::MainFrame,
   void OnFormatFields();
   void OnLink();
   void OnEditRecord();
+  void OnImportExport();
   bool HasActiveBook() const;
   template <typename Slot>
   static bool Alive(const Slot& slot) {

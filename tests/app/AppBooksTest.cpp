@@ -22,6 +22,7 @@
 #include "platform/RecordingMessageBoxService.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DocManager.h"
+#include "platform/ui/ModalAnswerer.h"
 #include "platform/ui/QtCommandBus.h"
 #include "tests/app/TestBook.h"
 
@@ -114,6 +115,24 @@ TEST_F(AppBooksTest, ClosingTheFrameSavesAModifiedBookWhenAsked) {
   // Closing waited for the save: the book is on disk again, whole.
   ASSERT_TRUE(QFile::exists(path));
   EXPECT_GT(QFile(path).size(), static_cast<qint64>(books::BookHeader::kSize));
+}
+
+TEST_F(AppBooksTest, ImportExportRunsItsSheetOnTheActiveBook) {
+  const QString path = dir.filePath(QStringLiteral("home.zq"));
+  test_books::WriteBook(path, {"Smith"}, platform::Rect{});
+  ASSERT_TRUE(app->InitInstance({path}));
+  auto* book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
+  ASSERT_NE(book, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !book->BookFile()->IsLoading(); }));
+  // The sheet opens with the dialog for a field-order file: cancelled here.
+  platform::ui::SetFileDialogResponderForTesting(
+      [](const platform::ui::FileDialogRequest&) { return QString(); });
+  platform::ui::ModalAnswerer answerer({platform::IDCANCEL});
+  app->Frame()->Router().UpdateAll();
+  EXPECT_TRUE(app->Frame()->Router().Execute(32822));
+  ASSERT_EQ(answerer.SeenWindows().size(), 1u);
+  EXPECT_EQ(answerer.SeenWindows()[0].caption, QStringLiteral("Import / Export"));
+  EXPECT_FALSE(book->IsModified());
 }
 
 }  // namespace
