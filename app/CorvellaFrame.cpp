@@ -443,18 +443,21 @@ bool CCorvellaFrame::HasActiveBook() const {
   return app_.ActiveBook() != nullptr;
 }
 
+bool CCorvellaFrame::CreateConfigWindow() {
+  if (Alive(config_)) return true;
+  if (!configFactory_) return false;
+  ConfigToolWindow* object = configFactory_(*this);
+  QWidget* window = object != nullptr ? object->Window() : nullptr;
+  if (window == nullptr) return false;
+  AdoptToolWindow(window);
+  window->setWindowTitle(platform::ui::FromAnsi(StringText(StringId::kConfigWindowTitle)));
+  CentreOver(window, this);
+  config_ = {object, window};
+  return true;
+}
+
 bool CCorvellaFrame::ShowConfigPage(int page) {
-  if (!HasActiveBook()) return false;
-  if (!Alive(config_)) {
-    if (!configFactory_) return false;
-    ConfigToolWindow* object = configFactory_(*this);
-    QWidget* window = object != nullptr ? object->Window() : nullptr;
-    if (window == nullptr) return false;
-    AdoptToolWindow(window);
-    window->setWindowTitle(platform::ui::FromAnsi(StringText(StringId::kConfigWindowTitle)));
-    CentreOver(window, this);
-    config_ = {object, window};
-  }
+  if (!HasActiveBook() || !CreateConfigWindow()) return false;
   if (!config_.window->isHidden()) return false;
   config_.window->show();
   config_.object->ShowPage(page);
@@ -462,8 +465,7 @@ bool CCorvellaFrame::ShowConfigPage(int page) {
 }
 
 void CCorvellaFrame::OnFormatFields() {
-  if (!HasActiveBook()) return;
-  if (!Alive(config_) && !ShowConfigPage(2)) return;
+  if (!HasActiveBook() || !CreateConfigWindow()) return;
   config_.object->ShowPage(2);
   if (config_.window->isHidden()) config_.window->show();
 }

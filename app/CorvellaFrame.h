@@ -123,6 +123,7 @@ class CCorvellaFrame : public platform::ui::MainFrame,
  private:
   void AddAccelerators();
   void AddFrameCommands();
+  bool CreateConfigWindow();
   void OnFormatFields();
   void OnLink();
   void OnEditRecord();

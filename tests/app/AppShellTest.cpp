@@ -306,6 +306,9 @@ TEST_F(AppShellTest, ConfigPagesNeedABookAndDoNotSwitchAnOpenWindow) {
   EXPECT_EQ(config->pages, (std::vector<int>{1, 2}));
   frame->HideConfigWindow();
   EXPECT_TRUE(config->window.isHidden());
+  frame->Router().Execute(32782);  // and shows the hidden window at page 2 once
+  EXPECT_EQ(config->pages, (std::vector<int>{1, 2, 2}));
+  EXPECT_TRUE(config->window.isVisible());
   config->window.setParent(nullptr);
 }
 
