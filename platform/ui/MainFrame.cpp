@@ -37,7 +37,11 @@ MainFrame::MainFrame(QWidget* parent)
     chain.insert(chain.end(), targets_.begin(), targets_.end());
     return chain;
   });
-  connect(updateTimer_, &QTimer::timeout, &router_, &CommandRouter::UpdateAll);
+  connect(updateTimer_, &QTimer::timeout, this, [this] {
+    router_.UpdateAll();
+    // A document's title changes with Save As.
+    UpdateTitle();
+  });
   updateTimer_->start(kUpdateIntervalMs);
   SetMainWindow(this);
 }
@@ -113,8 +117,9 @@ void MainFrame::SetBaseTitle(const QString& title) {
 
 void MainFrame::UpdateTitle() {
   Document* document = ActiveDocument();
-  setWindowTitle(document != nullptr ? baseTitle_ + QStringLiteral(" - ") + document->Title()
-                                     : baseTitle_);
+  const QString title =
+      document != nullptr ? baseTitle_ + QStringLiteral(" - ") + document->Title() : baseTitle_;
+  if (windowTitle() != title) setWindowTitle(title);
 }
 
 void MainFrame::OnSubWindowActivated(QMdiSubWindow* window) {

@@ -180,6 +180,8 @@ TEST_F(DocViewTest, SaveOfNewDocumentAsksForNameWithTemplateFilter) {
   EXPECT_EQ(document->PathName(), saveAnswer);
   EXPECT_EQ(document->Title(), QStringLiteral("new.zq"));
   EXPECT_FALSE(document->IsModified());
+  QTest::qWait(400);  // the main window's title follows within an update pass
+  EXPECT_EQ(frame->windowTitle(), QStringLiteral("Corvella - new.zq"));
 
   // A named document saves to its path without asking.
   document->SetModified();
