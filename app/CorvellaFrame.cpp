@@ -264,6 +264,7 @@ void CCorvellaFrame::AddAccelerators() {
                     {kIdChangeRecords, "&Change Records"},
                     {kIdFormatFields, "&Format Fields"},
                     {kIdSetIndex, "Set &Index"}});
+  SetWindowMenu(menuBar()->addMenu(QStringLiteral("&Window")));
   addMenu("&Help", {{kIdHelpIndex, "&Index"},
                     {kIdHelpUsing, "&Using Help"},
                     {0, nullptr},

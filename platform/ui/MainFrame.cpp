@@ -1,13 +1,16 @@
 #include "platform/ui/MainFrame.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTimer>
 
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/StandardCommands.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -43,6 +46,21 @@ MainFrame::MainFrame(QWidget* parent)
     UpdateTitle();
   });
   updateTimer_->start(kUpdateIntervalMs);
+  auto whenChildren = [this](CommandState& state) {
+    state.enabled = !mdiArea_->subWindowList().isEmpty();
+  };
+  commands_.On(
+      kIdWindowCascade, [this] { mdiArea_->cascadeSubWindows(); }, whenChildren);
+  commands_.On(
+      kIdWindowTileHorizontal, [this] { mdiArea_->tileSubWindows(); }, whenChildren);
+  commands_.On(
+      kIdWindowTileVertical, [this] { mdiArea_->tileSubWindows(); }, whenChildren);
+  commands_.On(
+      kIdWindowArrange, [this] { mdiArea_->tileSubWindows(); }, whenChildren);
+  router_.AddCommand(kIdWindowCascade, QStringLiteral("&Cascade"));
+  router_.AddCommand(kIdWindowTileHorizontal, QStringLiteral("&Tile"));
+  router_.AddCommand(kIdWindowTileVertical, QStringLiteral("Tile &Vertically"));
+  router_.AddCommand(kIdWindowArrange, QStringLiteral("&Arrange Icons"));
   SetMainWindow(this);
 }
 
@@ -108,6 +126,35 @@ void MainFrame::ChildClosing(ChildFrame* frame) {
 void MainFrame::AdoptToolWindow(QWidget* window) {
   window->setParent(this, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   window->hide();
+}
+
+void MainFrame::SetWindowMenu(QMenu* menu) {
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillWindowMenu(menu); });
+  FillWindowMenu(menu);
+}
+
+void MainFrame::FillWindowMenu(QMenu* menu) {
+  menu->clear();
+  for (int id : {kIdWindowCascade, kIdWindowTileHorizontal, kIdWindowArrange})
+    menu->addAction(router_.AddCommand(id));
+  router_.UpdateAll();
+  const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
+  if (windows.isEmpty()) return;
+  menu->addSeparator();
+  ChildFrame* active = ActiveChild();
+  int number = 0;
+  for (QMdiSubWindow* window : windows) {
+    auto* frame = qobject_cast<ChildFrame*>(window);
+    if (frame == nullptr || frame->IsClosing()) continue;
+    QAction* entry =
+        menu->addAction(QStringLiteral("&%1 %2").arg(++number).arg(frame->windowTitle()));
+    entry->setCheckable(true);
+    entry->setChecked(frame == active);
+    QPointer<ChildFrame> target = frame;
+    connect(entry, &QAction::triggered, this, [this, target] {
+      if (target && !target->IsClosing()) ActivateChild(target);
+    });
+  }
 }
 
 void MainFrame::SetBaseTitle(const QString& title) {

@@ -11,6 +11,7 @@
 #include "platform/ui/CommandRouter.h"
 
 class QMdiArea;
+class QMenu;
 class QMdiSubWindow;
 class QTimer;
 
@@ -51,6 +52,10 @@ class MainFrame : public QMainWindow {
   // Makes the widget a floating tool window owned by this frame (hidden).
   void AdoptToolWindow(QWidget* window);
 
+  // Fills a Window menu: the arrange commands, then one entry per child frame
+  // (checked for the active one), refreshed each time the menu opens.
+  void SetWindowMenu(QMenu* menu);
+
   // The title shown: the base title, " - " and the active document's title.
   void SetBaseTitle(const QString& title);
   const QString& BaseTitle() const { return baseTitle_; }
@@ -68,6 +73,7 @@ class MainFrame : public QMainWindow {
 
  private:
   void OnSubWindowActivated(QMdiSubWindow* window);
+  void FillWindowMenu(QMenu* menu);
 
   QMdiArea* mdiArea_;
   CommandRouter router_;

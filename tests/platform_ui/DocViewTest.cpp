@@ -435,6 +435,28 @@ TEST_F(DocViewTest, CommandsRouteFromViewToFrameAndUpdateEnabling) {
   EXPECT_FALSE(router.Execute(32816));
 }
 
+TEST_F(DocViewTest, WindowMenuListsChildFramesAndActivatesThem) {
+  QMenu menu;
+  frame->SetWindowMenu(&menu);
+  EXPECT_FALSE(frame->Router().Action(kIdWindowCascade)->isEnabled());
+  Document* a = manager->OpenDocumentFile(MakeFile("a.zq"));
+  manager->OpenDocumentFile(MakeFile("b.zq"));
+  emit menu.aboutToShow();
+  QStringList entries;
+  QAction* first = nullptr;
+  for (QAction* action : menu.actions()) {
+    if (action->isSeparator()) continue;
+    entries.append(action->text());
+    if (action->text() == QStringLiteral("&1 a.zq")) first = action;
+  }
+  EXPECT_EQ(entries, (QStringList{"&Cascade", "&Tile", "&Arrange Icons", "&1 a.zq", "&2 b.zq"}));
+  EXPECT_TRUE(frame->Router().Action(kIdWindowCascade)->isEnabled());
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->isChecked());
+  first->trigger();
+  EXPECT_EQ(frame->ActiveDocument(), a);
+}
+
 TEST_F(DocViewTest, UpdatePassRunsBeforeMenuOpens) {
   CommandRouter& router = frame->Router();
   QAction* action = router.AddCommand(32805, QStringLiteral("Search"));
