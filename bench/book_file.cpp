@@ -1,19 +1,30 @@
 // Loading and saving books of 100,000 and 1,000,000 generated records against
-// a plain sequential read()/write() of a file of the same size, in MB/s.
+// a plain sequential read()/write() of a file of the same size, in MB/s; and
+// how long the user-interface thread waits while a book loads.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <shared_mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "books/BookFile.h"
+#include "books/RecordStore.h"
 #include "books/RecordingBookWindow.h"
+#include "platform/CommandBus.h"
 #include "platform/Paths.h"
 #include "platform/RecordingMessageBoxService.h"
 
@@ -149,10 +160,109 @@ void BM_Save(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * SizeOf(path));
 }
 
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// A command bus whose posted calls wait in a queue until the benchmark's
+// "user-interface" thread runs them, each with the time it was posted.
+class QueuedCommandBus final : public platform::CommandBus {
+ public:
+  void Post(std::function<void()> call) override {
+    std::lock_guard lock(mutex_);
+    calls_.push_back({Clock::now(), std::move(call)});
+  }
+  void Send(std::function<void()> call) override {
+    std::promise<void> ran;
+    Post([&] {
+      call();
+      ran.set_value();
+    });
+    ran.get_future().wait();
+  }
+  // Runs the calls queued so far; adds each one's wait to delays.
+  void RunPosted(std::vector<double>* delays) {
+    std::deque<std::pair<Clock::time_point, std::function<void()>>> calls;
+    {
+      std::lock_guard lock(mutex_);
+      calls.swap(calls_);
+    }
+    for (auto& [posted, call] : calls) {
+      delays->push_back(MillisecondsBetween(posted, Clock::now()));
+      call();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<std::pair<Clock::time_point, std::function<void()>>> calls_;
+};
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+  return values[at];
+}
+
+// While the loader fills a book of 1,000,000 records, the thread that opened
+// it acts as the user-interface thread: it runs the loader's posted window
+// calls and, about once a millisecond, takes the store's shared lock and
+// reads a screen of cells (40 rows of 8 fields), as painting the index does.
+// Counters: its waits for the lock and the posted calls' waits, in ms.
+void BM_UiWaitDuringLoad(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string& path = BookOf(n);
+  std::vector<double> lockWaits;
+  std::vector<double> postDelays;
+  for (auto _ : state) {
+    QueuedCommandBus bus;
+    const platform::ScopedCommandBus scopedBus(bus);
+    books::RecordingBookWindow window(false);
+    auto book = std::make_unique<books::CBookFile>(path);
+    book->Open(&window);
+    books::RecordStore& store = book->Store();
+    std::size_t cellBytes = 0;
+    while (book->IsLoading() || book->Workers().RunningCount() > 0) {
+      bus.RunPosted(&postDelays);
+      const Clock::time_point asked = Clock::now();
+      {
+        std::shared_lock lock(store.Mutex());
+        lockWaits.push_back(MillisecondsBetween(asked, Clock::now()));
+        books::ChainCursor cursor(store, store.Head());
+        for (int row = 0; row < 40 && cursor.Position() != 0; ++row, cursor.Advance()) {
+          for (int field = 1; field <= 8; ++field)
+            cellBytes += store.FieldText(cursor.Position(), field).size();
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    book->Workers().JoinAll();
+    bus.RunPosted(&postDelays);
+    benchmark::DoNotOptimize(cellBytes);
+    state.PauseTiming();
+    if (window.RowCount() != static_cast<std::uint32_t>(n)) state.SkipWithError("rows missing");
+    book.reset();
+    state.ResumeTiming();
+  }
+  state.counters["lock_wait_max_ms"] = *std::max_element(lockWaits.begin(), lockWaits.end());
+  state.counters["lock_wait_p99_ms"] = Percentile(lockWaits, 0.99);
+  state.counters["lock_reads"] = static_cast<double>(lockWaits.size());
+  state.counters["posted_wait_max_ms"] = *std::max_element(postDelays.begin(), postDelays.end());
+  state.counters["posted_wait_p99_ms"] = Percentile(postDelays, 0.99);
+}
+
 #define BOOK_SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_PlainRead)->BOOK_SIZES;
 BENCHMARK(BM_Load)->BOOK_SIZES;
 BENCHMARK(BM_PlainWrite)->BOOK_SIZES;
 BENCHMARK(BM_Save)->BOOK_SIZES;
+BENCHMARK(BM_UiWaitDuringLoad)
+    ->Arg(1000000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
