@@ -10,8 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+
 #include <memory>
 #include <string_view>
+#include "platform/LittleEndian.h"
 
 namespace books {
 
@@ -34,30 +36,12 @@ inline constexpr std::size_t kDataLengthOffset = 30;
 inline constexpr std::size_t kLinksLengthOffset = 32;
 inline constexpr std::size_t kNextIdOffset = 34;
 
-// Little-endian byte helpers shared by every fixed-layout format of the books.
-inline std::uint16_t LoadU16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t LoadU32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline std::int32_t LoadI32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(LoadU32(p));
-}
-inline void StoreU16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void StoreU32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-inline void StoreI32(std::uint8_t* p, std::int32_t v) {
-  StoreU32(p, static_cast<std::uint32_t>(v));
-}
+using platform::LoadI32;
+using platform::LoadU16;
+using platform::LoadU32;
+using platform::StoreI32;
+using platform::StoreU16;
+using platform::StoreU32;
 
 // The header of a stored record, decoded.
 struct RecordHeader {

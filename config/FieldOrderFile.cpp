@@ -8,20 +8,10 @@
 #include <cstring>
 
 #include "platform/AtomicFile.h"
+#include "platform/LittleEndian.h"
 
 namespace config {
 namespace {
-
-std::int32_t ReadInt32(const unsigned char* p) {
-  return static_cast<std::int32_t>(
-      static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-      static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void WriteInt32(char* p, std::int32_t value) {
-  auto u = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-}
 
 char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
@@ -44,13 +34,13 @@ bool Fail(std::string* error, const char* what, const std::string& path) {
 }  // namespace
 
 FieldOrder DecodeFieldOrder(std::string_view bytes) {
-  unsigned char image[kFieldOrderFileSize] = {};
+  std::uint8_t image[kFieldOrderFileSize] = {};
   for (std::size_t i = 0; i < bytes.size() && i < kFieldOrderFileSize; ++i) {
-    image[i] = static_cast<unsigned char>(bytes[i]);
+    image[i] = static_cast<std::uint8_t>(bytes[i]);
   }
   FieldOrder order{};
   for (int k = 0; k < kFieldOrderEntries; ++k) {
-    FieldOrderEntry entry{ReadInt32(image + 8 * k), ReadInt32(image + 8 * k + 4)};
+    FieldOrderEntry entry{platform::LoadI32(image + 8 * k), platform::LoadI32(image + 8 * k + 4)};
     if (!IsUsableEntry(entry)) break;
     order[k] = entry;
   }
@@ -58,12 +48,12 @@ FieldOrder DecodeFieldOrder(std::string_view bytes) {
 }
 
 std::string EncodeFieldOrder(const FieldOrder& order) {
-  std::string image(kFieldOrderFileSize, '\0');
+  std::uint8_t image[kFieldOrderFileSize] = {};
   for (int k = 0; k < kFieldOrderEntries; ++k) {
-    WriteInt32(image.data() + 8 * k, order[k].fieldNumber);
-    WriteInt32(image.data() + 8 * k + 4, order[k].delimiter);
+    platform::StoreI32(image + 8 * k, order[k].fieldNumber);
+    platform::StoreI32(image + 8 * k + 4, order[k].delimiter);
   }
-  return image;
+  return std::string(reinterpret_cast<const char*>(image), sizeof image);
 }
 
 bool ReadFieldOrderFile(const std::string& path, FieldOrder& order, std::string* error) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/LittleEndian.h"
+
 namespace postal {
 namespace {
 
@@ -28,7 +30,7 @@ class ByteReader {
   bool ReadU16(std::uint16_t& value) {
     std::uint8_t b[2];
     if (!Read(b, 2)) return false;
-    value = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    value = platform::LoadU16(b);
     return true;
   }
 
@@ -42,8 +44,7 @@ class ByteReader {
   bool ReadU32(std::uint32_t& value) {
     std::uint8_t b[4];
     if (!Read(b, 4)) return false;
-    value = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    value = platform::LoadU32(b);
     return true;
   }
 
@@ -72,13 +73,15 @@ class ByteWriter {
     m_out.insert(m_out.end(), p, p + size);
   }
   void WriteU16(std::uint16_t v) {
-    m_out.push_back(static_cast<std::uint8_t>(v));
-    m_out.push_back(static_cast<std::uint8_t>(v >> 8));
+    std::uint8_t b[2];
+    platform::StoreU16(b, v);
+    Write(b, 2);
   }
   void WriteI16(std::int16_t v) { WriteU16(static_cast<std::uint16_t>(v)); }
   void WriteU32(std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8)
-      m_out.push_back(static_cast<std::uint8_t>(v >> shift));
+    std::uint8_t b[4];
+    platform::StoreU32(b, v);
+    Write(b, 4);
   }
 
  private:
@@ -137,8 +140,7 @@ bool ReadCountry(ByteReader& reader, PostalCountry& country, std::string& error)
 }
 
 void PutU16(std::array<std::uint8_t, kHeaderSize>& header, std::size_t offset, int value) {
-  header[offset] = static_cast<std::uint8_t>(value);
-  header[offset + 1] = static_cast<std::uint8_t>(value >> 8);
+  platform::StoreU16(header.data() + offset, static_cast<std::uint16_t>(value));
 }
 
 }  // namespace
