@@ -5,8 +5,6 @@
 
 #include "books/ui/CorvellaView.h"
 
-void CBookImportRows::InsertRow(std::string_view text, books::RecordId id, bool /*selected*/) {
-  // The view takes rows without a selection state; imported rows arrive
-  // unselected.
-  view_.InsertRows(std::vector<books::IndexRow>{books::IndexRow{std::string(text), id}});
+void CBookImportRows::InsertRow(std::string_view text, books::RecordId id, bool selected) {
+  view_.InsertRows(std::vector<books::IndexRow>{books::IndexRow{std::string(text), id, selected}});
 }

@@ -24,10 +24,12 @@ struct ListFont {
   friend bool operator==(const ListFont&, const ListFont&) = default;
 };
 
-// One row of the index: the text of its first column and its record id.
+// One row of the index: the text of its first column and its record id;
+// selected when it is to arrive selected (imported rows).
 struct IndexRow {
   std::string text;
   RecordId id = 0;
+  bool selected = false;
 
   friend bool operator==(const IndexRow&, const IndexRow&) = default;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <shared_mutex>
+#include <unordered_map>
 
 #include "books/IndexCompare.h"
 
@@ -26,6 +27,12 @@ std::string IndexCellText(const RecordStore& store, RecordId id, int n) {
   return cell;
 }
 
+std::string IndexRowText(const RecordStore& store, RecordId id, int n) {
+  if (n < 0) return {};
+  const std::string_view text = store.FieldText(id, n);
+  return std::string(text.substr(0, text.find('\0')));
+}
+
 std::size_t IndexRows::InsertPosition(const std::string& text) const {
   std::size_t low = 0;
   std::size_t high = rows_.size();
@@ -42,7 +49,8 @@ std::size_t IndexRows::InsertPosition(const std::string& text) const {
 std::size_t IndexRows::Insert(IndexRow row) {
   const std::size_t at = InsertPosition(row.text);
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at),
-               Row{std::move(row.text), row.id, false});
+               Row{std::move(row.text), row.id, row.selected});
+  if (row.selected) ++selectedCount_;
   return at;
 }
 
@@ -53,8 +61,10 @@ void IndexRows::InsertMany(std::vector<IndexRow> rows) {
   // in front of the equal rows already there.
   std::vector<Row> added;
   added.reserve(rows.size());
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it)
-    added.push_back(Row{std::move(it->text), it->id, false});
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    if (it->selected) ++selectedCount_;
+    added.push_back(Row{std::move(it->text), it->id, it->selected});
+  }
   std::stable_sort(added.begin(), added.end(),
                    [](const Row& a, const Row& b) { return TextBelow(a.text, b.text); });
   // Merged by hand: after a column sort the rows are not in text order, and
@@ -98,6 +108,45 @@ std::vector<RecordId> IndexRows::RemoveSelected() {
 void IndexRows::Clear() {
   rows_.clear();
   selectedCount_ = 0;
+}
+
+std::size_t IndexRows::RemoveInOrder(const std::vector<RecordId>& ids) {
+  std::size_t next = 0;
+  const auto kept = std::remove_if(rows_.begin(), rows_.end(), [&](const Row& row) {
+    if (next >= ids.size() || row.id != ids[next]) return false;
+    ++next;
+    if (row.selected) --selectedCount_;
+    return true;
+  });
+  rows_.erase(kept, rows_.end());
+  return next;
+}
+
+std::size_t IndexRows::ReplaceIds(const std::vector<IndexRow>& replacements,
+                                  const std::vector<RecordId>& oldIds) {
+  const std::size_t count = std::min(replacements.size(), oldIds.size());
+  std::unordered_map<RecordId, std::size_t> replacementOf;
+  replacementOf.reserve(count);
+  // The first replacement named for an id wins, as a walk over them would.
+  for (std::size_t r = 0; r < count; ++r) replacementOf.try_emplace(oldIds[r], r);
+  std::size_t changed = 0;
+  for (Row& row : rows_) {
+    const auto found = replacementOf.find(row.id);
+    if (found == replacementOf.end()) continue;
+    row.text = replacements[found->second].text;
+    row.id = replacements[found->second].id;
+    ++changed;
+  }
+  return changed;
+}
+
+void IndexRows::RefreshTexts(const RecordStore& store, int n) {
+  {
+    std::shared_lock lock(store.Mutex());
+    for (Row& row : rows_) row.text = IndexRowText(store, row.id, n);
+  }
+  std::stable_sort(rows_.begin(), rows_.end(),
+                   [](const Row& a, const Row& b) { return TextBelow(a.text, b.text); });
 }
 
 std::ptrdiff_t IndexRows::FindById(RecordId id) const {

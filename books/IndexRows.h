@@ -31,6 +31,11 @@ inline constexpr unsigned kNextBelow = 4;          // the next row
 // lock (shared is enough).
 std::string IndexCellText(const RecordStore& store, RecordId id, int n);
 
+// The text a row of the record takes when field n is index column 1: the
+// field up to its first zero byte; empty for n < 0 or a record not there.
+// The caller holds the store's lock (shared is enough).
+std::string IndexRowText(const RecordStore& store, RecordId id, int n);
+
 class IndexRows {
  public:
   struct Row {
@@ -47,7 +52,8 @@ class IndexRows {
   // Where Insert puts a row of this text: before the first row whose text is
   // not below it (found by halving, so also defined after a column sort).
   std::size_t InsertPosition(const std::string& text) const;
-  // Inserts one row there; returns its position.
+  // Inserts one row there (selected when the row says so); returns its
+  // position.
   std::size_t Insert(IndexRow row);
   // Inserts many rows at once, with the result of inserting them one by one.
   void InsertMany(std::vector<IndexRow> rows);
@@ -58,6 +64,17 @@ class IndexRows {
   // Removes the selected rows; returns their ids in row order.
   std::vector<RecordId> RemoveSelected();
   void Clear();
+  // Walking the rows from the top, removes a row when its id is the next id
+  // of ids (ids in row order, as an earlier walk found them); how many went.
+  std::size_t RemoveInOrder(const std::vector<RecordId>& ids);
+  // Every row of oldIds[r] takes the id and text of replacements[r] in its
+  // place, keeping its selection; how many rows changed.
+  std::size_t ReplaceIds(const std::vector<IndexRow>& replacements,
+                         const std::vector<RecordId>& oldIds);
+  // Each row takes field n's text again (IndexRowText) and the rows take the
+  // order of their texts; rows of equal text keep their order and every row
+  // its selection. Holds the store's shared lock while it reads.
+  void RefreshTexts(const RecordStore& store, int n);
 
   // The row of a record id, or -1.
   std::ptrdiff_t FindById(RecordId id) const;

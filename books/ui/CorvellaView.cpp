@@ -115,6 +115,8 @@ CCorvellaView::CCorvellaView() {
             }
           });
   connect(m_model, &books::ui::IndexModel::rowsReset, this, [this] { ApplySelectionToList(); });
+  connect(m_model, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { SelectInsertedRows(first, last); });
   connect(m_list, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { ShowRowMenu(at); });
   m_list->viewport()->installEventFilter(this);
@@ -337,6 +339,20 @@ void CCorvellaView::ApplySelectionToList() {
   m_syncingSelection = false;
 }
 
+void CCorvellaView::SelectInsertedRows(int first, int last) {
+  const books::IndexRows& rows = Rows();
+  QItemSelection selection;
+  for (int row = first; row <= last && static_cast<std::size_t>(row) < rows.size(); ++row) {
+    if (rows.IsSelected(static_cast<std::size_t>(row)))
+      selection.select(m_model->index(row, 0), m_model->index(row, 0));
+  }
+  if (selection.isEmpty()) return;
+  m_syncingSelection = true;
+  m_list->selectionModel()->select(selection,
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  m_syncingSelection = false;
+}
+
 int CCorvellaView::RowAtPoint(QPoint listPoint) const {
   const QModelIndex index = m_list->indexAt(QPoint(5, listPoint.y()));
   return index.isValid() ? index.row() : -1;
@@ -403,6 +419,37 @@ void CCorvellaView::SortByColumn(int column) {
     const std::ptrdiff_t row = Rows().FindById(remembered);
     if (row >= 0) m_list->scrollTo(m_model->index(static_cast<int>(row), 0));
   }
+}
+
+void CCorvellaView::ClearRows() {
+  m_syncingSelection = true;
+  m_model->ClearRows();
+  m_syncingSelection = false;
+}
+
+void CCorvellaView::RemoveRowsInOrder(const std::vector<RecordId>& ids) {
+  m_syncingSelection = true;
+  m_model->RemoveRowsInOrder(ids);
+  m_syncingSelection = false;
+}
+
+void CCorvellaView::ReplaceRowIds(const std::vector<books::IndexRow>& replacements,
+                                  const std::vector<RecordId>& oldIds) {
+  m_syncingSelection = true;
+  m_model->ReplaceRowIds(replacements, oldIds);
+  m_syncingSelection = false;
+}
+
+void CCorvellaView::DeleteColumn(int position) {
+  m_model->RemoveColumn(position);
+}
+
+void CCorvellaView::RefreshRowTexts() {
+  books::CBookFile* book = BookFile();
+  if (book == nullptr) return;
+  m_syncingSelection = true;
+  m_model->RefreshRowTexts(book->FieldOfColumn(1));
+  m_syncingSelection = false;
 }
 
 bool CCorvellaView::eventFilter(QObject* watched, QEvent* event) {

@@ -80,6 +80,17 @@ class CCorvellaView : public platform::ui::View,
   void SelectRow(int row);
   // Column click: sorts every row by the column's field.
   void SortByColumn(int column);
+
+  // --- The index as the search, change and verify runs and the index
+  // columns page change it (see books::IndexRows).
+  void ClearRows();
+  void RemoveRowsInOrder(const std::vector<books::RecordId>& ids);
+  void ReplaceRowIds(const std::vector<books::IndexRow>& replacements,
+                     const std::vector<books::RecordId>& oldIds);
+  void DeleteColumn(int position);
+  // After the field of index column 1 changed: every row takes that field's
+  // text again (empty without a column 1) and the rows their order.
+  void RefreshRowTexts();
   void ShowRowMenu(QPoint listPoint);
 
   // --- Commands.
@@ -155,6 +166,7 @@ class CCorvellaView : public platform::ui::View,
   void RegisterCommands();
   void OnListSelectionChanged();
   void ApplySelectionToList();
+  void SelectInsertedRows(int first, int last);
   void SelectRowQuietly(int row);
   int RowAtPoint(QPoint listPoint) const;
   void OnListClicked(QPoint listPoint);

@@ -38,6 +38,13 @@ void IndexModel::InsertColumn(int position, const QString& title) {
   endInsertColumns();
 }
 
+void IndexModel::RemoveColumn(int position) {
+  if (position < 0 || position >= ColumnCount()) return;
+  beginRemoveColumns({}, position, position);
+  titles_.erase(titles_.begin() + position);
+  endRemoveColumns();
+}
+
 void IndexModel::DetachBook() {
   beginResetModel();
   book_ = nullptr;
@@ -125,6 +132,40 @@ bool IndexModel::ReplaceRow(RecordId oldId, RecordId newId, const std::string& t
   emit dataChanged(index(static_cast<int>(row), 0),
                    index(static_cast<int>(row), std::max(0, ColumnCount() - 1)));
   return true;
+}
+
+void IndexModel::ClearRows() {
+  beginResetModel();
+  rows_.Clear();
+  pending_.clear();
+  endResetModel();
+  emit rowsReset();
+}
+
+void IndexModel::RemoveRowsInOrder(const std::vector<RecordId>& ids) {
+  Flush();
+  if (ids.empty()) return;
+  beginResetModel();
+  rows_.RemoveInOrder(ids);
+  endResetModel();
+  emit rowsReset();
+}
+
+void IndexModel::ReplaceRowIds(const std::vector<IndexRow>& replacements,
+                               const std::vector<RecordId>& oldIds) {
+  Flush();
+  if (rows_.ReplaceIds(replacements, oldIds) == 0 || rows_.empty()) return;
+  emit dataChanged(index(0, 0),
+                   index(static_cast<int>(rows_.size()) - 1, std::max(0, ColumnCount() - 1)));
+}
+
+void IndexModel::RefreshRowTexts(int field) {
+  Flush();
+  if (book_ == nullptr) return;
+  beginResetModel();
+  rows_.RefreshTexts(book_->Store(), field);
+  endResetModel();
+  emit rowsReset();
 }
 
 int IndexModel::rowCount(const QModelIndex& parent) const {

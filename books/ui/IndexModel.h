@@ -32,6 +32,7 @@ class IndexModel : public QAbstractTableModel {
   int FieldOfColumn(int column) const;
   int ColumnCount() const { return static_cast<int>(titles_.size()); }
   void InsertColumn(int position, const QString& title);
+  void RemoveColumn(int position);
 
   void SetRedraw(bool on);
   bool Redraw() const { return redraw_; }
@@ -44,6 +45,13 @@ class IndexModel : public QAbstractTableModel {
   void SortByField(int field, bool dateOrder);
   // The row of oldId becomes a row of newId with the text, in the same place.
   bool ReplaceRow(RecordId oldId, RecordId newId, const std::string& text);
+  // The operations of the search, change and verify runs (IndexRows).
+  void ClearRows();
+  void RemoveRowsInOrder(const std::vector<RecordId>& ids);
+  void ReplaceRowIds(const std::vector<IndexRow>& replacements,
+                     const std::vector<RecordId>& oldIds);
+  // Every row takes the text of field n again and the rows their order.
+  void RefreshRowTexts(int field);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

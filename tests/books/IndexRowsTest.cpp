@@ -178,6 +178,88 @@ TEST_F(IndexRowsTest, SelectionCursorAndSelectedRecords) {
   EXPECT_EQ(rows_.SelectedIds(), (std::vector<RecordId>{rows_.Id(0)}));
 }
 
+TEST_F(IndexRowsTest, RowsMarkedSelectedArriveSelected) {
+  rows_.Insert({"m", 1});
+  rows_.Insert({"c", 2, true});
+  rows_.InsertMany({{"z", 3, true}, {"a", 4}, {"c", 5, true}});
+  ASSERT_EQ(rows_.size(), 5u);
+  std::vector<RecordId> ids;
+  for (std::size_t i = 0; i < rows_.size(); ++i) ids.push_back(rows_.Id(i));
+  EXPECT_EQ(ids, (std::vector<RecordId>{4, 5, 2, 1, 3}));
+  EXPECT_EQ(rows_.SelectedCount(), 3u);
+  EXPECT_EQ(rows_.SelectedIds(), (std::vector<RecordId>{5, 2, 3}));
+  EXPECT_EQ(rows_.RemoveSelected().size(), 3u);
+  EXPECT_EQ(rows_.SelectedCount(), 0u);
+}
+
+TEST_F(IndexRowsTest, RemoveInOrderFollowsTheWalkThatFoundTheIds) {
+  struct Case {
+    std::vector<RecordId> ids;
+    std::vector<RecordId> left;
+  };
+  // Rows hold ids 1..6 in this order; 2 and 4 are selected.
+  const Case cases[] = {
+      {{2, 4, 6}, {1, 3, 5}},        {{}, {1, 2, 3, 4, 5, 6}},
+      {{4, 2}, {1, 2, 3, 5, 6}},      // 2 comes before 4 in the rows: only 4 is met
+      {{3, 99, 5}, {1, 2, 4, 5, 6}},  // an id no row has ends the matching
+      {{1, 2, 3, 4, 5, 6}, {}},
+  };
+  for (const Case& c : cases) {
+    IndexRows rows;
+    for (RecordId id = 1; id <= 6; ++id)
+      rows.Insert({std::string(1, static_cast<char>('a' + id)), id, id == 2 || id == 4});
+    const std::size_t removed = rows.RemoveInOrder(c.ids);
+    std::vector<RecordId> left;
+    std::size_t selected = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      left.push_back(rows.Id(i));
+      if (rows.IsSelected(i)) ++selected;
+    }
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(removed, 6 - c.left.size());
+    EXPECT_EQ(rows.SelectedCount(), selected);
+  }
+}
+
+TEST_F(IndexRowsTest, ReplacedIdsKeepTheirPlaceAndSelection) {
+  rows_.InsertMany({{"a", 1}, {"b", 2, true}, {"c", 3}});
+  // Old id 9 is in no row; the shorter list decides how many pairs count.
+  EXPECT_EQ(rows_.ReplaceIds({{"B2", 20}, {"x", 90}, {"C3", 30}}, {2, 9}), 1u);
+  EXPECT_EQ(rows_.ReplaceIds({{"C3", 30}}, {3}), 1u);
+  ASSERT_EQ(rows_.size(), 3u);
+  EXPECT_EQ(rows_[1].text, "B2");
+  EXPECT_EQ(rows_.Id(1), 20);
+  EXPECT_TRUE(rows_.IsSelected(1));
+  EXPECT_EQ(rows_.Id(2), 30);
+  EXPECT_EQ(rows_.FindById(2), -1);
+  EXPECT_EQ(rows_.SelectedIds(), (std::vector<RecordId>{20}));
+}
+
+TEST_F(IndexRowsTest, RefreshTextsReadsTheNewFieldAndReorders) {
+  auto add = [&](const std::string& first, const std::string& last) {
+    auto buffer = NewRecordBuffer();
+    SetBufferField(buffer.get(), 1, first);
+    SetBufferField(buffer.get(), 3, last);
+    return store_.AddRecord(buffer.get());
+  };
+  const RecordId ann = add("Ann", "Zeta");
+  const RecordId bob = add("Bob", "Alpha");
+  const RecordId cy = add("", "Mid");
+  IndexAll(3);
+  rows_.Select(static_cast<std::size_t>(rows_.FindById(ann)), true);
+
+  rows_.RefreshTexts(store_, 1);
+  EXPECT_EQ(Texts(1), (std::vector<std::string>{"", "Ann", "Bob"}));
+  EXPECT_EQ(rows_[1].text, "Ann");
+  EXPECT_EQ(rows_.SelectedIds(), (std::vector<RecordId>{ann}));
+
+  // Without a column 1 every row's text is empty and the order stays.
+  rows_.RefreshTexts(store_, -1);
+  EXPECT_EQ(rows_.Id(0), cy);
+  EXPECT_EQ(rows_.Id(2), bob);
+  for (std::size_t i = 0; i < rows_.size(); ++i) EXPECT_EQ(rows_[i].text, "");
+}
+
 TEST_F(IndexRowsTest, CellsAreCutAt259CharactersAndShowRawBytesSafely) {
   auto buffer = NewRecordBuffer();
   SetBufferField(buffer.get(), 28, std::string(300, 'n'));
