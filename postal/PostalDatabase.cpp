@@ -177,6 +177,15 @@ bool CPostalDatabase::SaveIfModified() {
       platform::ShowMessageBox(m_owner, kSavePrompt, kSaveCaption, platform::MessageIcon::Question,
                                platform::MessageButtons::YesNo);
   if (answer != platform::IDYES) return true;
+  struct BusyCursor {
+    const std::function<void(bool)>& cursor;
+    explicit BusyCursor(const std::function<void(bool)>& c) : cursor(c) {
+      if (cursor) cursor(true);
+    }
+    ~BusyCursor() {
+      if (cursor) cursor(false);
+    }
+  } busy(m_saveCursor);
   return Save(platform::JoinPath(CSettings().GetDataDirectory(), kPostalFileName));
 }
 

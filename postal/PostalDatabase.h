@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -92,6 +93,9 @@ class CPostalDatabase {
   // Owner of the database's message boxes (the main window).
   void SetOwnerWindow(platform::WindowHandle owner) { m_owner = owner; }
   void SetFileBrowser(PostalFileBrowser* browser) { m_browser = browser; }
+  // Switched on and off around the exit prompt's save (the main window's
+  // wait cursor).
+  void SetSaveCursor(std::function<void(bool busy)> cursor) { m_saveCursor = std::move(cursor); }
 
   // Starts loading the file at `path` (asking the user to browse for it when
   // it cannot be opened); false when the user gave up looking for it.
@@ -182,6 +186,7 @@ class CPostalDatabase {
   std::string m_path;
   platform::WindowHandle m_owner = 0;
   PostalFileBrowser* m_browser = nullptr;
+  std::function<void(bool)> m_saveCursor;
 };
 
 unsigned LoadPostalCodesThread(CPostalDatabase* database);
