@@ -14,6 +14,7 @@
 #include "app/CorvellaChildFrame.h"
 #include "app/CorvellaFrame.h"
 #include "books/ui/BookViewHooks.h"
+#include "books/ui/CorvellaView.h"
 #include "books/ui/RecordClipboard.h"
 #include "common/Settings.h"
 #include "platform/Paths.h"
@@ -24,6 +25,11 @@
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/StandardCommands.h"
+#include "platform/ui/WindowHandles.h"
+#include "postal/PostalDatabase.h"
+#include "postal/ui/FieldsMessageDlg.h"
+#include "postal/ui/PostalFileDialog.h"
+#include "postal/ui/RecordVerifyDlg.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -59,6 +65,12 @@ CCorvellaApp::CCorvellaApp(Options options)
 CCorvellaApp::~CCorvellaApp() {
   frame_.reset();
   printer_.reset();
+  // The hand-overs to the database must not outlive the application.
+  if (postalDatabase_ != nullptr) {
+    postalDatabase_->SetFileBrowser(nullptr);
+    postalDatabase_->SetSaveCursor({});
+    ClearPostalViewHooks();
+  }
   if (g_app == this) g_app = nullptr;
 }
 
@@ -70,6 +82,28 @@ void CCorvellaApp::SetPostalHooks(std::function<void(const std::string&)> open,
                                   std::function<void()> saveIfModified) {
   openPostal_ = std::move(open);
   savePostal_ = std::move(saveIfModified);
+}
+
+void CCorvellaApp::SetPostalDatabase(postal::CPostalDatabase* database) {
+  postalDatabase_ = database;
+  if (database == nullptr) {
+    SetPostalHooks({}, {});
+    return;
+  }
+  SetPostalHooks(
+      [this, database](const std::string& path) {
+        postalBrowser_ = std::make_unique<postal::ui::PostalFileDialog>(frame_.get());
+        database->SetOwnerWindow(platform::ui::kMainWindowHandle);
+        database->SetFileBrowser(postalBrowser_.get());
+        database->SetSaveCursor([](bool busy) {
+          if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+          else
+            QApplication::restoreOverrideCursor();
+        });
+        database->Open(path);
+      },
+      [database] { database->SaveIfModified(); });
 }
 
 bool CCorvellaApp::InitInstance(const QStringList& arguments) {
@@ -90,12 +124,7 @@ bool CCorvellaApp::InitInstance(const QStringList& arguments) {
   manager->SetRecentFiles(std::move(recent));
   trace_.push_back("profile");
 
-  // Each book's index view gets its record clipboard as it is made.
-  books::ui::BookViewHooks hooks = books::ui::GetBookViewHooks();
-  hooks.makeClipboard = [](CCorvellaView* view) {
-    return std::make_unique<CRecordClipboard>(view);
-  };
-  books::ui::SetBookViewHooks(std::move(hooks));
+  InstallBookViewHooks();
   RegisterTemplates();
   trace_.push_back("templates");
 
@@ -103,6 +132,7 @@ bool CCorvellaApp::InitInstance(const QStringList& arguments) {
     frame_.reset();
     return false;
   }
+  if (frameSetup_) frameSetup_(*frame_);
   trace_.push_back("frame");
 
   // File types are registered with the desktop by the installed .desktop
@@ -131,6 +161,41 @@ bool CCorvellaApp::InitInstance(const QStringList& arguments) {
   startupFinished_ = true;
   trace_.push_back("finished");
   return true;
+}
+
+void CCorvellaApp::InstallBookViewHooks() {
+  books::ui::BookViewHooks hooks = books::ui::GetBookViewHooks();
+  // Each book's index view gets its record clipboard as it is made.
+  hooks.makeClipboard = [](CCorvellaView* view) {
+    return std::make_unique<CRecordClipboard>(view);
+  };
+  // Verify: without a database the command stays disabled.
+  hooks.showFieldsMessage = nullptr;
+  hooks.matchAddress = nullptr;
+  hooks.verifyRecord = nullptr;
+  if (postal::CPostalDatabase* database = postalDatabase_) {
+    hooks.showFieldsMessage = [](const std::array<std::int32_t, postal::kRoleCount>& roles,
+                                 QWidget* parent) {
+      postal::ui::CFieldsMessageDlg dialog(roles, parent);
+      dialog.exec();
+    };
+    hooks.matchAddress = [database](postal::PostalQuery& query) {
+      return static_cast<int>(database->MatchAddress(query));
+    };
+    hooks.verifyRecord = [database](postal::PostalQuery& query, CCorvellaView* view) {
+      postal::ui::CRecordVerifyDlg dialog(&query, *database, *view, view);
+      dialog.exec();
+    };
+  }
+  books::ui::SetBookViewHooks(std::move(hooks));
+}
+
+void CCorvellaApp::ClearPostalViewHooks() {
+  books::ui::BookViewHooks hooks = books::ui::GetBookViewHooks();
+  hooks.showFieldsMessage = nullptr;
+  hooks.matchAddress = nullptr;
+  hooks.verifyRecord = nullptr;
+  books::ui::SetBookViewHooks(std::move(hooks));
 }
 
 void CCorvellaApp::RegisterTemplates() {

@@ -24,6 +24,11 @@ class Document;
 class CCorvellaFrame;
 class QPrinter;
 
+namespace postal {
+class CPostalDatabase;
+class PostalFileBrowser;
+}  // namespace postal
+
 class CCorvellaApp : public QObject {
   Q_OBJECT
  public:
@@ -52,6 +57,14 @@ class CCorvellaApp : public QObject {
   // the file's path, offered for saving when the main frame closes.
   void SetPostalHooks(std::function<void(const std::string& path)> open,
                       std::function<void()> saveIfModified);
+  // The program's postal-codes database, before InitInstance: start-up opens
+  // it (asking for the file when it is missing), the main frame's close
+  // offers to save it, and the index views' Verify matches against it.
+  void SetPostalDatabase(postal::CPostalDatabase* database);
+  postal::CPostalDatabase* PostalDatabase() const { return postalDatabase_; }
+  // Runs once the main frame is made, before anything is shown (the
+  // subsystems give the frame its tool windows there).
+  void SetFrameSetup(std::function<void(CCorvellaFrame&)> setup) { frameSetup_ = std::move(setup); }
 
   // Start-up with the program's arguments (without the program name); false
   // ends the process.
@@ -92,6 +105,10 @@ class CCorvellaApp : public QObject {
   const std::vector<std::string>& StartupTrace() const { return trace_; }
 
  private:
+  // The hand-overs of each book's index view: its record clipboard and,
+  // with a postal database, the address check's dialogs and match.
+  void InstallBookViewHooks();
+  static void ClearPostalViewHooks();
   void RegisterTemplates();
   void PlaceMainWindow();
   void OpenCommandLineBooks(const std::string& raw);
@@ -100,6 +117,9 @@ class CCorvellaApp : public QObject {
   BookTemplateParts bookParts_;
   std::function<void(const std::string&)> openPostal_;
   std::function<void()> savePostal_;
+  postal::CPostalDatabase* postalDatabase_ = nullptr;
+  std::unique_ptr<postal::PostalFileBrowser> postalBrowser_;
+  std::function<void(CCorvellaFrame&)> frameSetup_;
   std::unique_ptr<CCorvellaFrame> frame_;
   std::unique_ptr<QPrinter> printer_;
   platform::ui::DocTemplate* bookTemplate_ = nullptr;

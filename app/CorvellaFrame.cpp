@@ -292,7 +292,9 @@ void CCorvellaFrame::AddFrameCommands() {
         state.enabled = static_cast<bool>(configFactory_) && ActiveDocument() != nullptr;
       });
   map.On(kIdLink, [this] { OnLink(); });
-  map.On(kIdImportExport, [this] { OnImportExport(); });
+  map.On(
+      kIdImportExport, [this] { OnImportExport(); },
+      [this](CommandState& state) { state.enabled = HasActiveBook(); });
   map.On(
       kIdEditEdit, [this] { OnEditRecord(); },
       [this](CommandState& state) { state.enabled = static_cast<bool>(recordFactory_); });
@@ -548,19 +550,18 @@ void CCorvellaFrame::OnEditRecord() {
 }
 
 void CCorvellaFrame::OnImportExport() {
+  auto* book = dynamic_cast<CCorvellaDoc*>(app_.ActiveBook());
+  if (book == nullptr || book->BookFile() == nullptr) return;
   config::ui::FileSheetBook sheetBook;
   std::unique_ptr<CBookImportRows> rows;
-  auto* book = dynamic_cast<CCorvellaDoc*>(app_.ActiveBook());
-  if (book != nullptr && book->BookFile() != nullptr) {
-    sheetBook.store = &book->BookFile()->Store();
-    sheetBook.fields = &book->BookFile()->Fields();
-    if (CCorvellaView* view = book->GetBookView()) {
-      rows = std::make_unique<CBookImportRows>(*view);
-      sheetBook.rows = rows.get();
-      sheetBook.setIndexRedraw = [view](bool on) { view->SetRedraw(on); };
-    }
-    sheetBook.markModified = [book] { book->SetModified(); };
+  sheetBook.store = &book->BookFile()->Store();
+  sheetBook.fields = &book->BookFile()->Fields();
+  if (CCorvellaView* view = book->GetBookView()) {
+    rows = std::make_unique<CBookImportRows>(*view);
+    sheetBook.rows = rows.get();
+    sheetBook.setIndexRedraw = [view](bool on) { view->SetRedraw(on); };
   }
+  sheetBook.markModified = [book] { book->SetModified(); };
   // The sheet's OK runs the page without closing it: it ends through Cancel.
   config::ui::CFileSheet sheet(std::move(sheetBook), this);
   sheet.exec();

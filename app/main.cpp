@@ -3,13 +3,13 @@
 #include <memory>
 
 #include "app/CorvellaApp.h"
-#include "app/CorvellaFrame.h"
 #include "app/EndToEndReport.h"
-#include "editor/ui/BookRecordWindow.h"
+#include "app/Subsystems.h"
 #include "platform/CommandBus.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/QtCommandBus.h"
 #include "platform/ui/QtMessageBoxService.h"
+#include "postal/PostalDatabase.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -20,14 +20,14 @@ int main(int argc, char** argv) {
 
   int result = 1;
   {
+    // The application's postal-codes database; it outlives the application,
+    // whose start-up opens it.
+    postal::CPostalDatabase database;
     CCorvellaApp app;
+    InstallSubsystems(app, database);
     QStringList arguments = QApplication::arguments();
     if (!arguments.isEmpty()) arguments.removeFirst();
     if (app.InitInstance(arguments)) {
-      // The tool windows of the subsystems built so far; the frame makes each
-      // on its schedule. The postal-codes database joins with its subsystem.
-      app.Frame()->SetRecordWindowFactory(
-          [](CCorvellaFrame& frame) { return editor::ui::MakeBookRecordWindow(&frame, nullptr); });
       std::unique_ptr<EndToEndReport> report;
       if (const QString path = qEnvironmentVariable(EndToEndReport::kEnvironmentVariable);
           !path.isEmpty())

@@ -24,6 +24,10 @@ ProgramRun RunProgram(const QTemporaryDir& dir, const QString& argument) {
   const QString program = dir.filePath(QStringLiteral("corvella"));
   if (!QFile::exists(program)) {
     EXPECT_TRUE(QFile::copy(QStringLiteral(CORVELLA_EXECUTABLE), program));
+    // Installed beside the program, as the build and the package put it.
+    EXPECT_TRUE(QFile::copy(qEnvironmentVariable("CORVELLA_SOURCE_DIR") +
+                                QStringLiteral("/resources/data/Postal.Codes"),
+                            dir.filePath(QStringLiteral("Postal.Codes"))));
   }
   const QString report = dir.filePath(QStringLiteral("report.txt"));
   QFile::remove(report);

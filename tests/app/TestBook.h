@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QString>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "books/BookHeader.h"
@@ -13,10 +15,13 @@
 
 namespace test_books {
 
-// A "Q73" book with the default fields and columns, its main window stored
-// at (mainRect) and the given last names.
-inline void WriteBook(const QString& path, const std::vector<std::string>& lastNames,
-                      const platform::Rect& mainRect) {
+// A record as (field number, text) pairs.
+using TestRecord = std::vector<std::pair<int, std::string>>;
+
+// A "Q73" book with the default fields and columns, changed by adjust, and
+// the given records.
+inline void WriteBookRecords(const QString& path, const std::vector<TestRecord>& records,
+                             const std::function<void(books::BookHeader&)>& adjust = {}) {
   books::BookHeader header;
   header.SetMagic("Q73");
   header.fields.SetDefaults();
@@ -25,13 +30,13 @@ inline void WriteBook(const QString& path, const std::vector<std::string>& lastN
     header.columns[p].width = books::DefaultFieldLayout[header.fields.FieldOfColumn(p + 1)].width;
   header.fontHeight = -11;
   header.SetFaceName("Arial");
-  header.mainRect = mainRect;
+  if (adjust) adjust(header);
   std::string bytes(books::BookHeader::kSize, '\0');
   header.Write(reinterpret_cast<std::uint8_t*>(bytes.data()));
   auto buffer = books::NewRecordBuffer();
-  for (const std::string& last : lastNames) {
+  for (const TestRecord& record : records) {
     books::ClearRecordBuffer(buffer.get());
-    books::SetBufferField(buffer.get(), 3, last);
+    for (const auto& [k, text] : record) books::SetBufferField(buffer.get(), k, text);
     std::string image(books::kRecordHeaderSize + books::RecordBufferLength(buffer.get()), '\0');
     books::PackRecord(buffer.get(), reinterpret_cast<std::uint8_t*>(image.data()));
     bytes += image;
@@ -39,6 +44,15 @@ inline void WriteBook(const QString& path, const std::vector<std::string>& lastN
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+// A "Q73" book with the default fields and columns, its main window stored
+// at (mainRect) and the given last names.
+inline void WriteBook(const QString& path, const std::vector<std::string>& lastNames,
+                      const platform::Rect& mainRect) {
+  std::vector<TestRecord> records;
+  for (const std::string& last : lastNames) records.push_back({{3, last}});
+  WriteBookRecords(path, records, [&](books::BookHeader& header) { header.mainRect = mainRect; });
 }
 
 }  // namespace test_books

@@ -1,0 +1,317 @@
+// The program's subsystems wired into the running application as main() wires
+// them: the shipped postal-codes database opened at start-up and offered for
+// saving at close, the index view's Verify, the configuration window on the
+// frame's commands with its search and bulk change on an open book, and the
+// import's selected rows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <memory>
+
+#include "app/AppConfigWindow.h"
+#include "app/BookImportRows.h"
+#include "app/CorvellaApp.h"
+#include "app/CorvellaFrame.h"
+#include "app/Subsystems.h"
+#include "books/BookFile.h"
+#include "books/ui/BookCommands.h"
+#include "books/ui/CorvellaDoc.h"
+#include "books/ui/CorvellaView.h"
+#include "books/ui/IndexModel.h"
+#include "config/ui/ConfigChangePage.h"
+#include "config/ui/ConfigFrame.h"
+#include "config/ui/ConfigMaskPage.h"
+#include "config/ui/ConfigSheet.h"
+#include "platform/CommandBus.h"
+#include "platform/Paths.h"
+#include "platform/RecordingMessageBoxService.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/ModalAnswerer.h"
+#include "platform/ui/QtCommandBus.h"
+#include "platform/ui/WindowHandles.h"
+#include "postal/PostalDatabase.h"
+#include "postal/ui/FieldsMessageDlg.h"
+#include "postal/ui/RecordVerifyDlg.h"
+#include "tests/app/TestBook.h"
+
+namespace {
+
+using config::ui::CConfigSheet;
+using test_books::TestRecord;
+
+bool PumpUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 20000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  return done();
+}
+
+// An address of the shipped database, and the same one in a city it does
+// not know.
+const TestRecord kBeverlyHills{{1, "Ann"},           {3, "Hill"},       {7, "1 Main St"},
+                               {8, "Beverly Hills"}, {9, "California"}, {10, "90210"},
+                               {11, "USA"}};
+const TestRecord kNowhere{{1, "Bob"},        {3, "Nowhere"}, {7, "2 Main St"}, {8, "Nowhere Town"},
+                          {9, "California"}, {10, "90210"},  {11, "USA"}};
+
+class AppSubsystemsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    platform::SetProgramDirectoryForTesting(dir.path().toStdString());
+    // No real file dialog ever waits for a user here.
+    platform::ui::SetFileDialogResponderForTesting(
+        [](const platform::ui::FileDialogRequest&) { return QString(); });
+    postalPath = dir.filePath(QStringLiteral("Postal.Codes"));
+    CCorvellaApp::Options options;
+    options.recentFileProfile = dir.filePath(QStringLiteral("Corvella.ini")).toStdString();
+    app = std::make_unique<CCorvellaApp>(options);
+    InstallSubsystems(*app, database);
+  }
+  void TearDown() override {
+    platform::ui::SetFileDialogResponderForTesting({});
+    if (app && app->Frame() != nullptr) {
+      boxes.SetDefaultAnswer(platform::IDNO);
+      app->Frame()->close();
+    }
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform::SetProgramPathForTesting("");
+  }
+
+  // The shipped database in the data directory, as the build puts it
+  // beside the program.
+  void ShipPostalCodes() {
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("CORVELLA_SOURCE_DIR") +
+                                QStringLiteral("/resources/data/Postal.Codes"),
+                            postalPath));
+  }
+  // Starts the program on a book of these records and waits for its rows and
+  // for the postal codes.
+  CCorvellaView* StartWithBook(const std::vector<TestRecord>& records,
+                               const std::function<void(books::BookHeader&)>& adjust = {}) {
+    const QString path = dir.filePath(QStringLiteral("home.zq"));
+    test_books::WriteBookRecords(path, records, adjust);
+    EXPECT_TRUE(app->InitInstance({path}));
+    book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
+    if (book == nullptr) return nullptr;
+    EXPECT_TRUE(PumpUntil([&] { return !book->BookFile()->IsLoading(); }));
+    database.WaitForLoad();
+    QCoreApplication::processEvents();
+    return book->GetBookView();
+  }
+  void FinishRuns() {
+    ASSERT_TRUE(PumpUntil([&] { return book->BookFile()->Workers().RunningCount() == 0; }));
+    QCoreApplication::processEvents();
+  }
+  static std::vector<std::string> RowTexts(const CCorvellaView& view) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < view.Rows().size(); ++i) texts.push_back(view.Rows()[i].text);
+    return texts;
+  }
+  CConfigSheet* Sheet() const {
+    auto* window = dynamic_cast<CAppConfigWindow*>(app->Frame()->ConfigWindow());
+    return window != nullptr ? window->Frame()->Sheet() : nullptr;
+  }
+  bool Verify(CCorvellaView& view, int row) {
+    view.SelectRow(row);
+    return view.ExecuteCommand(books::ui::kIdVerify);
+  }
+
+  QTemporaryDir dir;
+  QString postalPath;
+  platform::RecordingMessageBoxService boxes;
+  platform::ScopedMessageBoxService scopedBoxes{boxes};
+  platform::ui::QtCommandBus bus;
+  platform::ScopedCommandBus scopedBus{bus};
+  postal::CPostalDatabase database;
+  std::unique_ptr<CCorvellaApp> app;
+  CCorvellaDoc* book = nullptr;
+};
+
+TEST_F(AppSubsystemsTest, StartupOpensTheShippedDatabaseAndCloseOffersToSaveIt) {
+  ASSERT_NO_FATAL_FAILURE(ShipPostalCodes());
+  ASSERT_TRUE(app->InitInstance({}));
+  database.WaitForLoad();
+  EXPECT_EQ(boxes.Count(), 0u) << boxes.Last()->text;
+  ASSERT_EQ(database.GetLoadState(), postal::PostalLoadState::Loaded);
+  EXPECT_EQ(database.GetCountryName(204), "USA");
+  EXPECT_EQ(app->PostalFilePath(), postalPath.toStdString());
+
+  // A changed database is offered for saving when the main window closes; the
+  // wait cursor goes with the save.
+  const qint64 size = QFileInfo(postalPath).size();
+  ASSERT_GE(database.AddCity(204, database.FindState(204, "CA"), 99998, "Testville"), 0);
+  boxes.QueueAnswer(platform::IDYES);
+  EXPECT_TRUE(app->Frame()->close());
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last()->text,
+            "Postal database has been updated do you wish to save the changes ?");
+  EXPECT_FALSE(database.IsModified());
+  EXPECT_GT(QFileInfo(postalPath).size(), size);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(AppSubsystemsTest, MissingDatabaseAsksForTheFileAndGivingUpLeavesItEmpty) {
+  int browsed = 0;
+  platform::ui::SetFileDialogResponderForTesting([&](const platform::ui::FileDialogRequest&) {
+    ++browsed;
+    return QString();
+  });
+  ASSERT_TRUE(app->InitInstance({}));
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last()->text,
+            "Cannot locate 'Postal.Codes' files in default directory\nBrowse to the directory "
+            "well it lives.");
+  EXPECT_EQ(boxes.Last()->owner, platform::ui::kMainWindowHandle);
+  EXPECT_EQ(browsed, 1);
+  EXPECT_EQ(database.GetCountryCount(), 0);
+  EXPECT_TRUE(app->StartupFinished());
+}
+
+TEST_F(AppSubsystemsTest, VerifyBeepsOnAKnownAddressAndOpensTheDialogOnAnother) {
+  ASSERT_NO_FATAL_FAILURE(ShipPostalCodes());
+  CCorvellaView* view = StartWithBook({kBeverlyHills, kNowhere});
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Rows().size(), 2u);
+  ASSERT_EQ(RowTexts(*view), (std::vector<std::string>{"Hill", "Nowhere"}));
+  {
+    platform::ui::ModalAnswerer answerer({platform::IDCANCEL});
+    ASSERT_TRUE(Verify(*view, 0));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answerer.SeenWindows().empty()) << "a match only beeps";
+  }
+  platform::ui::ModalAnswerer answerer({platform::IDCANCEL});
+  ASSERT_TRUE(Verify(*view, 1));
+  ASSERT_EQ(answerer.SeenWindows().size(), 1u);
+  EXPECT_EQ(answerer.SeenWindows()[0].className,
+            QString::fromLatin1(postal::ui::CRecordVerifyDlg::staticMetaObject.className()));
+  EXPECT_EQ(boxes.Count(), 0u) << boxes.Last()->text;
+}
+
+TEST_F(AppSubsystemsTest, VerifyWithoutAStateFieldNamesTheRoleAndOpensTheFieldFormatsPage) {
+  ASSERT_NO_FATAL_FAILURE(ShipPostalCodes());
+  CCorvellaView* view = StartWithBook({kBeverlyHills}, [](books::BookHeader& header) {
+    books::FieldDef& state = header.fields.defs[9];
+    state.flags = (state.flags & ~books::kFieldCodeMask) | books::kCodeText;
+  });
+  ASSERT_NE(view, nullptr);
+  platform::ui::ModalAnswerer answerer({platform::IDOK});
+  ASSERT_TRUE(Verify(*view, 0));
+  ASSERT_EQ(answerer.SeenWindows().size(), 1u);
+  EXPECT_EQ(answerer.SeenWindows()[0].className,
+            QString::fromLatin1(postal::ui::CFieldsMessageDlg::staticMetaObject.className()));
+  ASSERT_NE(app->Frame()->ConfigWindow(), nullptr);
+  EXPECT_TRUE(app->Frame()->ConfigWindow()->Window()->isVisible());
+  ASSERT_NE(Sheet(), nullptr);
+  EXPECT_EQ(Sheet()->currentIndex(), CConfigSheet::kFieldsPage);
+}
+
+TEST_F(AppSubsystemsTest, FrameCommandsOpenTheConfigurationWindowOnTheirPage) {
+  ASSERT_NO_FATAL_FAILURE(ShipPostalCodes());
+  CCorvellaFrame* frame = nullptr;
+  {
+    ASSERT_NE(StartWithBook({{{3, "Smith"}}}), nullptr);
+    frame = app->Frame();
+  }
+  frame->Router().UpdateAll();
+  ASSERT_TRUE(frame->Router().Execute(32807));  // View > Set Index
+  ASSERT_NE(Sheet(), nullptr);
+  QWidget* window = frame->ConfigWindow()->Window();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Config"));
+  EXPECT_EQ(Sheet()->currentIndex(), CConfigSheet::kIndexPage);
+  // While it is shown, Search leaves the page and Format Fields switches it.
+  frame->Router().Execute(32805);
+  EXPECT_EQ(Sheet()->currentIndex(), CConfigSheet::kIndexPage);
+  frame->Router().Execute(32782);
+  EXPECT_EQ(Sheet()->currentIndex(), CConfigSheet::kFieldsPage);
+  // Closing only hides it; the next command shows the same window.
+  window->close();
+  EXPECT_TRUE(window->isHidden());
+  EXPECT_TRUE(frame->ShowConfigPage(CConfigSheet::kVerifyPage));
+  EXPECT_EQ(frame->ConfigWindow()->Window(), window);
+  EXPECT_EQ(Sheet()->currentIndex(), CConfigSheet::kVerifyPage);
+}
+
+TEST_F(AppSubsystemsTest, SearchNarrowsTheIndexAndBulkChangeMarksTheBookModified) {
+  ASSERT_NO_FATAL_FAILURE(ShipPostalCodes());
+  CCorvellaView* view = StartWithBook({{{3, "Smith"}}, {{3, "Jones"}}, {{3, "Brown"}}});
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->Rows().size(), 3u);
+  ASSERT_TRUE(app->Frame()->ShowConfigPage(CConfigSheet::kSearchPage));
+  auto* search = Sheet()->MaskPage();
+  search->SearchEdit()->setText(QStringLiteral("smi"));
+  search->SearchButton()->click();
+  FinishRuns();
+  EXPECT_EQ(RowTexts(*view), (std::vector<std::string>{"Smith"}));
+  EXPECT_EQ(view->List()->model()->rowCount(), 1);
+  EXPECT_FALSE(book->IsModified());
+
+  app->Frame()->HideConfigWindow();
+  ASSERT_TRUE(app->Frame()->ShowConfigPage(CConfigSheet::kChangePage));
+  auto* change = Sheet()->ChangePage();
+  change->ConfirmBox()->setChecked(false);
+  change->FindEdit()->setText(QStringLiteral("Jones"));
+  change->ReplacementEdit()->setText(QStringLiteral("Jonas"));
+  change->FieldList()->item(3)->setSelected(true);
+  change->ChangeButton()->click();
+  FinishRuns();
+  EXPECT_TRUE(book->IsModified());
+  // The index shows exactly the changed record, under its new id.
+  ASSERT_EQ(RowTexts(*view), (std::vector<std::string>{"Jonas"}));
+  std::shared_lock lock(book->BookFile()->Store().Mutex());
+  EXPECT_EQ(book->BookFile()->Store().FieldText(view->Rows().Id(0), 3), "Jonas");
+}
+
+TEST_F(AppSubsystemsTest, ImportExportNeedsABookAndImportedRowsArriveSelected) {
+  ASSERT_NO_FATAL_FAILURE(ShipPostalCodes());
+  ASSERT_TRUE(app->InitInstance({}));
+  CCorvellaFrame* frame = app->Frame();
+  frame->Router().UpdateAll();
+  EXPECT_FALSE(frame->Router().Action(32822)->isEnabled());
+  EXPECT_FALSE(frame->Router().Execute(32822));
+
+  const QString path = dir.filePath(QStringLiteral("home.zq"));
+  test_books::WriteBookRecords(path, {{{3, "Smith"}}, {{3, "Adams"}}});
+  app->Documents()->OpenDocumentFile(path);
+  book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
+  ASSERT_NE(book, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !book->BookFile()->IsLoading(); }));
+  QCoreApplication::processEvents();
+  frame->Router().UpdateAll();
+  EXPECT_TRUE(frame->Router().Action(32822)->isEnabled());
+
+  // The import's rows join the list selected, beside the row already chosen,
+  // whether the list draws as they come or takes them when redrawn.
+  CCorvellaView* view = book->GetBookView();
+  ASSERT_NE(view, nullptr);
+  view->SelectRow(0);  // Adams
+  CBookImportRows rows(*view);
+  rows.InsertRow("Baker", 901, true);
+  QItemSelectionModel* selection = view->List()->selectionModel();
+  EXPECT_TRUE(selection->isRowSelected(1, {}));
+  EXPECT_TRUE(selection->isRowSelected(0, {}));
+  view->SetRedraw(false);
+  rows.InsertRow("Young", 902, true);
+  view->SetRedraw(true);
+  ASSERT_EQ(RowTexts(*view), (std::vector<std::string>{"Adams", "Baker", "Smith", "Young"}));
+  EXPECT_EQ(view->Rows().SelectedIds(),
+            (std::vector<books::RecordId>{view->Rows().Id(0), 901, 902}));
+  for (int row : {0, 1, 3}) EXPECT_TRUE(selection->isRowSelected(row, {})) << row;
+  EXPECT_FALSE(selection->isRowSelected(2, {}));
+}
+
+}  // namespace
