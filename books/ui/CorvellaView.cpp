@@ -441,7 +441,11 @@ void CCorvellaView::ReplaceRowIds(const std::vector<books::IndexRow>& replacemen
 }
 
 void CCorvellaView::DeleteColumn(int position) {
+  // The list deselects the removed column's cells; the rows stay selected.
+  m_syncingSelection = true;
   m_model->RemoveColumn(position);
+  m_syncingSelection = false;
+  ApplySelectionToList();
 }
 
 void CCorvellaView::RefreshRowTexts() {

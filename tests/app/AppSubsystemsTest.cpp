@@ -30,6 +30,7 @@
 #include "books/ui/IndexModel.h"
 #include "config/ui/ConfigChangePage.h"
 #include "config/ui/ConfigFrame.h"
+#include "config/ui/ConfigIndexPage.h"
 #include "config/ui/ConfigMaskPage.h"
 #include "config/ui/ConfigSheet.h"
 #include "platform/CommandBus.h"
@@ -274,6 +275,44 @@ TEST_F(AppSubsystemsTest, SearchNarrowsTheIndexAndBulkChangeMarksTheBookModified
   ASSERT_EQ(RowTexts(*view), (std::vector<std::string>{"Jonas"}));
   std::shared_lock lock(book->BookFile()->Store().Mutex());
   EXPECT_EQ(book->BookFile()->Store().FieldText(view->Rows().Id(0), 3), "Jonas");
+}
+
+TEST_F(AppSubsystemsTest, IndexColumnsPageChangesTheViewAndClosingTheBookCutsTheRunLink) {
+  ASSERT_NO_FATAL_FAILURE(ShipPostalCodes());
+  CCorvellaView* view = StartWithBook({{{1, "Zed"}, {3, "Adams"}}, {{1, "Amy"}, {3, "Young"}}});
+  ASSERT_NE(view, nullptr);
+  view->SelectRow(1);  // Young
+  ASSERT_TRUE(app->Frame()->ShowConfigPage(CConfigSheet::kIndexPage));
+  auto* page = Sheet()->IndexPage();
+  const int columns = view->Model()->ColumnCount();
+  page->IndexedList()->setCurrentRow(0);
+  emit page->IndexedList()->itemClicked(page->IndexedList()->item(0));
+  page->RemoveButton()->click();
+  // Column 1 is now First: the rows show it, in its order, keeping the
+  // selection.
+  EXPECT_EQ(view->Model()->ColumnCount(), columns - 1);
+  EXPECT_EQ(view->Model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+            QStringLiteral("First"));
+  EXPECT_EQ(RowTexts(*view), (std::vector<std::string>{"Amy", "Zed"}));
+  EXPECT_EQ(view->Model()->data(view->Model()->index(0, 0), Qt::DisplayRole).toString(),
+            QStringLiteral("Amy"));
+  EXPECT_TRUE(view->Rows().IsSelected(0));
+  EXPECT_TRUE(view->List()->selectionModel()->isRowSelected(0, {}));
+  EXPECT_TRUE(book->IsModified());
+
+  // The runs reach the view through its link, which goes dead with the view.
+  auto* window = dynamic_cast<CAppConfigWindow*>(app->Frame()->ConfigWindow());
+  ASSERT_NE(window, nullptr);
+  config::ui::ConfigBookView* active = window->Books().ActiveBook();
+  ASSERT_NE(active, nullptr);
+  const config::RunLinkPtr link = active->RunLink();
+  ASSERT_NE(link->window, nullptr);
+  EXPECT_EQ(link->window->RowCount(), 2u);
+  book->SetModified(false);
+  book->OnCloseDocument();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(PumpUntil([&] { return link->window == nullptr; }));
+  EXPECT_EQ(window->Books().ActiveBook(), nullptr);
 }
 
 TEST_F(AppSubsystemsTest, ImportExportNeedsABookAndImportedRowsArriveSelected) {
