@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -38,6 +37,9 @@
 #include "platform/ui/StandardCommands.h"
 #include "platform/ui/WidgetText.h"
 #include "resources/StringTable.h"
+#include "tests/support/QtWait.h"
+#include "tests/support/RecordingBookFrame.h"
+#include "tests/support/TestBooks.h"
 
 namespace {
 
@@ -50,69 +52,13 @@ struct TestRecord {
   std::string notes;
 };
 
-// A "Q73" book with the default fields and columns.
+// A "Q73" book with the default fields and columns and a Swiss font family.
 void WriteBook(const QString& path, const std::vector<TestRecord>& records) {
-  books::BookHeader header;
-  header.SetMagic("Q73");
-  header.fields.SetDefaults();
-  header.columnCount = books::kDefaultColumnCount;
-  for (int p = 0; p < books::kDefaultColumnCount; ++p)
-    header.columns[p].width = books::DefaultFieldLayout[header.fields.FieldOfColumn(p + 1)].width;
-  header.fontHeight = -11;
-  header.pitchAndFamily = 18;
-  header.SetFaceName("Arial");
-  std::string bytes(books::BookHeader::kSize, '\0');
-  header.Write(reinterpret_cast<std::uint8_t*>(bytes.data()));
-  auto buffer = books::NewRecordBuffer();
-  for (const TestRecord& record : records) {
-    books::ClearRecordBuffer(buffer.get());
-    books::SetBufferField(buffer.get(), 3, record.last);
-    books::SetBufferField(buffer.get(), 27, record.stamp);
-    books::SetBufferField(buffer.get(), 28, record.notes);
-    std::string image(books::kRecordHeaderSize + books::RecordBufferLength(buffer.get()), '\0');
-    books::PackRecord(buffer.get(), reinterpret_cast<std::uint8_t*>(image.data()));
-    bytes += image;
-  }
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-class FakeFrame : public BookFrameOperations {
- public:
-  void ShowRecord(RecordId id) override { shown.push_back(id); }
-  void ViewRecordAt(RecordId id, int, int) override { viewedAt.push_back(id); }
-  void HidePopups() override { ++hidePopups; }
-  void UpdateRecordCount() override { ++recordCounts; }
-  void SetStatusText(unsigned id, std::uint32_t number) override { status.push_back({id, number}); }
-  void SetStatusString(unsigned id) override { status.push_back({id, 0}); }
-  void SetToolbarButtons(int) override {}
-  bool ShowConfigPage(int page) override {
-    configPages.push_back(page);
-    return true;
-  }
-  bool StartupFinished() const override { return true; }
-  void SetStartupFinished() override {}
-  bool TagRecordView() const override { return true; }
-
-  std::vector<RecordId> shown, viewedAt;
-  std::vector<std::pair<unsigned, std::uint32_t>> status;
-  std::vector<int> configPages;
-  int hidePopups = 0;
-  int recordCounts = 0;
-};
-
-template <class Condition>
-bool WaitFor(Condition condition, int timeoutMs = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  QCoreApplication::processEvents();
-  return true;
+  std::vector<test_books::TestRecord> fields;
+  for (const TestRecord& record : records)
+    fields.push_back({{3, record.last}, {27, record.stamp}, {28, record.notes}});
+  ASSERT_TRUE(test_books::WriteBook(path.toStdString(), fields,
+                                    [](books::BookHeader& header) { header.pitchAndFamily = 18; }));
 }
 
 class BookViewTest : public ::testing::Test {
@@ -144,7 +90,8 @@ class BookViewTest : public ::testing::Test {
   CCorvellaDoc* Open(const QString& path) {
     auto* book = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(path));
     if (book != nullptr) {
-      EXPECT_TRUE(WaitFor([book] { return !book->BookFile()->IsLoading(); }));
+      EXPECT_TRUE(test_qt::PumpUntil([book] { return !book->BookFile()->IsLoading(); }, 20000));
+      QCoreApplication::processEvents();
     }
     return book;
   }
@@ -181,7 +128,7 @@ class BookViewTest : public ::testing::Test {
   platform::ScopedCommandBus scopedBus{bus};
   platform::RecordingMessageBoxService boxes;
   platform::ScopedMessageBoxService scopedBoxes{boxes};
-  FakeFrame fakeFrame;
+  test_books::RecordingBookFrame fakeFrame;
   std::unique_ptr<platform::ui::MainFrame> frame;
   platform::ui::DocManager* manager = nullptr;
   QString saveAnswer;
@@ -382,7 +329,8 @@ TEST_F(BookViewTest, ClosingJoinsEveryWorkerOfTheBook) {
     }
     ended->store(true);
   });
-  ASSERT_TRUE(WaitFor([&] { return started->load(); }));
+  ASSERT_TRUE(test_qt::PumpUntil([&] { return started->load(); }, 20000));
+  QCoreApplication::processEvents();
   ASSERT_TRUE(manager->Close(book));
   EXPECT_TRUE(ended->load());
   // What the worker had posted runs after the close without harm.

@@ -5,20 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTreeView>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
 
 #include "books/BookFile.h"
-#include "books/BookHeader.h"
 #include "books/ClipboardRecordBlock.h"
 #include "books/ui/BookCommands.h"
 #include "books/ui/BookFrameOperations.h"
@@ -35,6 +31,9 @@
 #include "platform/ui/QtCommandBus.h"
 #include "platform/ui/WidgetText.h"
 #include "resources/StringTable.h"
+#include "tests/support/QtWait.h"
+#include "tests/support/RecordingBookFrame.h"
+#include "tests/support/TestBooks.h"
 
 namespace {
 
@@ -45,56 +44,10 @@ using Status = std::pair<unsigned, std::uint32_t>;
 // A "Q73" book with the default fields: one record per last name (field 3,
 // index column 1), with a first name and a Last Update stamp.
 void WriteBook(const QString& path, const std::vector<std::string>& lastNames) {
-  books::BookHeader header;
-  header.SetMagic("Q73");
-  header.fields.SetDefaults();
-  header.columnCount = books::kDefaultColumnCount;
-  std::string bytes(books::BookHeader::kSize, '\0');
-  header.Write(reinterpret_cast<std::uint8_t*>(bytes.data()));
-  auto buffer = books::NewRecordBuffer();
-  for (const std::string& last : lastNames) {
-    books::ClearRecordBuffer(buffer.get());
-    books::SetBufferField(buffer.get(), 1, "First " + last);
-    books::SetBufferField(buffer.get(), 3, last);
-    books::SetBufferField(buffer.get(), 27, "12/31/99 - 23:59:59");
-    std::string image(books::kRecordHeaderSize + books::RecordBufferLength(buffer.get()), '\0');
-    books::PackRecord(buffer.get(), reinterpret_cast<std::uint8_t*>(image.data()));
-    bytes += image;
-  }
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-class FakeFrame : public BookFrameOperations {
- public:
-  void ShowRecord(RecordId) override {}
-  void ViewRecordAt(RecordId, int, int) override {}
-  void HidePopups() override {}
-  void UpdateRecordCount() override { ++recordCounts; }
-  void SetStatusText(unsigned id, std::uint32_t number) override { status.push_back({id, number}); }
-  void SetStatusString(unsigned id) override { status.push_back({id, 0}); }
-  void SetToolbarButtons(int) override {}
-  bool ShowConfigPage(int) override { return true; }
-  bool StartupFinished() const override { return true; }
-  void SetStartupFinished() override {}
-  bool TagRecordView() const override { return true; }
-
-  std::vector<Status> status;
-  int recordCounts = 0;
-};
-
-template <class Condition>
-bool WaitFor(Condition condition, int timeoutMs = 20000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!condition()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  QCoreApplication::processEvents();
-  return true;
+  std::vector<test_books::TestRecord> records;
+  for (const std::string& last : lastNames)
+    records.push_back({{1, "First " + last}, {3, last}, {27, "12/31/99 - 23:59:59"}});
+  ASSERT_TRUE(test_books::WriteBook(path.toStdString(), records));
 }
 
 QByteArray BytesOf(const std::vector<std::uint8_t>& bytes) {
@@ -136,7 +89,8 @@ class RecordClipboardTest : public ::testing::Test {
     WriteBook(path, lastNames);
     auto* book = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(path));
     if (book != nullptr) {
-      EXPECT_TRUE(WaitFor([book] { return !book->BookFile()->IsLoading(); }));
+      EXPECT_TRUE(test_qt::PumpUntil([book] { return !book->BookFile()->IsLoading(); }, 20000));
+      QCoreApplication::processEvents();
     }
     return book;
   }
@@ -163,7 +117,9 @@ class RecordClipboardTest : public ::testing::Test {
   // Pastes into the view's book and waits for the paste to end.
   bool PasteInto(CCorvellaView* view) {
     if (!view->ExecuteCommand(kIdEditPaste)) return false;
-    EXPECT_TRUE(WaitFor([view] { return view->BookFile()->Workers().RunningCount() == 0; }));
+    EXPECT_TRUE(test_qt::PumpUntil(
+        [view] { return view->BookFile()->Workers().RunningCount() == 0; }, 20000));
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     return true;
   }
@@ -173,7 +129,7 @@ class RecordClipboardTest : public ::testing::Test {
   platform::ScopedCommandBus scopedBus{bus};
   platform::RecordingMessageBoxService boxes;
   platform::ScopedMessageBoxService scopedBoxes{boxes};
-  FakeFrame fakeFrame;
+  test_books::RecordingBookFrame fakeFrame;
   std::unique_ptr<platform::ui::MainFrame> frame;
   platform::ui::DocManager* manager = nullptr;
 };

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,7 +12,6 @@
 #include "app/CorvellaApp.h"
 #include "app/CorvellaFrame.h"
 #include "books/BookFile.h"
-#include "books/BookHeader.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
 #include "books/ui/IndexModel.h"
@@ -27,41 +24,12 @@
 #include "platform/RecordingMessageBoxService.h"
 #include "platform/ui/QtCommandBus.h"
 #include "platform/ui/WidgetText.h"
+#include "tests/support/QtWait.h"
+#include "tests/support/TestBooks.h"
 
 namespace {
 
 using editor::ui::CRecordFieldPage;
-
-// A "Q73" book with the default fields and columns and the given last names.
-void WriteBook(const QString& path, const std::vector<std::string>& lastNames) {
-  books::BookHeader header;
-  header.SetMagic("Q73");
-  header.fields.SetDefaults();
-  header.columnCount = books::kDefaultColumnCount;
-  for (int p = 0; p < books::kDefaultColumnCount; ++p)
-    header.columns[p].width = books::DefaultFieldLayout[header.fields.FieldOfColumn(p + 1)].width;
-  std::string bytes(books::BookHeader::kSize, '\0');
-  header.Write(reinterpret_cast<std::uint8_t*>(bytes.data()));
-  auto buffer = books::NewRecordBuffer();
-  for (const std::string& last : lastNames) {
-    books::ClearRecordBuffer(buffer.get());
-    books::SetBufferField(buffer.get(), 3, last);
-    std::string image(books::kRecordHeaderSize + books::RecordBufferLength(buffer.get()), '\0');
-    books::PackRecord(buffer.get(), reinterpret_cast<std::uint8_t*>(image.data()));
-    bytes += image;
-  }
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-}
-
-bool PumpUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
 
 class RecordWindowAppTest : public ::testing::Test {
  protected:
@@ -98,7 +66,8 @@ class RecordWindowAppTest : public ::testing::Test {
 
 TEST_F(RecordWindowAppTest, MadeOneSecondAfterStartUpItEditsTheActiveBook) {
   const QString path = dir.filePath(QStringLiteral("home.zq"));
-  WriteBook(path, {"Smith", "Jones", "Brown"});
+  ASSERT_TRUE(test_books::WriteBook(path.toStdString(),
+                                    test_books::LastNameRecords({"Smith", "Jones", "Brown"})));
   ASSERT_TRUE(app->InitInstance({path}));
   CCorvellaFrame* frame = app->Frame();
   frame->SetRecordWindowFactory(
@@ -108,11 +77,11 @@ TEST_F(RecordWindowAppTest, MadeOneSecondAfterStartUpItEditsTheActiveBook) {
   ASSERT_NE(book, nullptr);
   CCorvellaView* view = book->GetBookView();
   // The loader's rows reach the list through posted commands.
-  ASSERT_TRUE(
-      PumpUntil([&] { return !book->BookFile()->IsLoading() && view->Rows().size() == 3; }));
+  ASSERT_TRUE(test_qt::PumpUntil(
+      [&] { return !book->BookFile()->IsLoading() && view->Rows().size() == 3; }));
   ASSERT_EQ(RowTexts(view), (std::vector<std::string>{"Brown", "Jones", "Smith"}));
 
-  ASSERT_TRUE(PumpUntil([&] { return frame->RecordWindow() != nullptr; }));
+  ASSERT_TRUE(test_qt::PumpUntil([&] { return frame->RecordWindow() != nullptr; }));
   auto* record = dynamic_cast<editor::ui::CBookRecordWindow*>(frame->RecordWindow());
   ASSERT_NE(record, nullptr);
   EXPECT_TRUE(record->Frame()->isHidden());

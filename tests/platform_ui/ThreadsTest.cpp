@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
@@ -16,18 +15,12 @@
 #include "platform/ui/QtCommandBus.h"
 #include "platform/ui/QtMessageBoxService.h"
 #include "platform/ui/WindowHandles.h"
+#include "tests/support/QtWait.h"
 
 namespace platform::ui {
 namespace {
 
-// Runs the event loop until done() or five seconds have passed.
-bool PumpUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 5000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using test_qt::PumpUntil;
 
 TEST(QtCommandBusTest, PostedCallsRunOnUiThreadInOrder) {
   QtCommandBus bus;
