@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <memory>
@@ -24,17 +23,12 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/ModalAnswerer.h"
 #include "platform/ui/QtCommandBus.h"
-#include "tests/app/TestBook.h"
+#include "tests/support/QtWait.h"
+#include "tests/support/TestBooks.h"
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 10000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using test_qt::PumpUntil;
 
 class AppBooksTest : public ::testing::Test {
  protected:
@@ -66,7 +60,11 @@ class AppBooksTest : public ::testing::Test {
 
 TEST_F(AppBooksTest, CommandLineBookLoadsPlacesMainWindowAndCountsRecords) {
   const QString path = dir.filePath(QStringLiteral("home.zq"));
-  test_books::WriteBook(path, {"Smith", "Jones", "Brown"}, platform::Rect{40, 30, 640, 470});
+  ASSERT_TRUE(test_books::WriteBook(path.toStdString(),
+                                    test_books::LastNameRecords({"Smith", "Jones", "Brown"}),
+                                    [](books::BookHeader& header) {
+                                      header.mainRect = platform::Rect{40, 30, 640, 470};
+                                    }));
   ASSERT_TRUE(app->InitInstance({path}));
   ASSERT_EQ(boxes.Count(), 0u) << boxes.Last()->text;
   auto* book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
@@ -90,7 +88,7 @@ TEST_F(AppBooksTest, CommandLineBookLoadsPlacesMainWindowAndCountsRecords) {
 
 TEST_F(AppBooksTest, MissingBookIsReportedAndTheNextOneOpens) {
   const QString path = dir.filePath(QStringLiteral("b.zq"));
-  test_books::WriteBook(path, {"Smith"}, platform::Rect{});
+  ASSERT_TRUE(test_books::WriteBook(path.toStdString(), test_books::LastNameRecords({"Smith"})));
   const QString missing = dir.filePath(QStringLiteral("gone.zq"));
   ASSERT_TRUE(app->InitInstance({path + "|" + missing}));
   ASSERT_EQ(boxes.Count(), 1u);
@@ -101,7 +99,8 @@ TEST_F(AppBooksTest, MissingBookIsReportedAndTheNextOneOpens) {
 
 TEST_F(AppBooksTest, ClosingTheFrameSavesAModifiedBookWhenAsked) {
   const QString path = dir.filePath(QStringLiteral("home.zq"));
-  test_books::WriteBook(path, {"Smith", "Jones"}, platform::Rect{});
+  ASSERT_TRUE(
+      test_books::WriteBook(path.toStdString(), test_books::LastNameRecords({"Smith", "Jones"})));
   ASSERT_TRUE(app->InitInstance({path}));
   auto* book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
   ASSERT_NE(book, nullptr);
@@ -119,7 +118,7 @@ TEST_F(AppBooksTest, ClosingTheFrameSavesAModifiedBookWhenAsked) {
 
 TEST_F(AppBooksTest, ImportExportRunsItsSheetOnTheActiveBook) {
   const QString path = dir.filePath(QStringLiteral("home.zq"));
-  test_books::WriteBook(path, {"Smith"}, platform::Rect{});
+  ASSERT_TRUE(test_books::WriteBook(path.toStdString(), test_books::LastNameRecords({"Smith"})));
   ASSERT_TRUE(app->InitInstance({path}));
   auto* book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
   ASSERT_NE(book, nullptr);

@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -44,20 +43,15 @@
 #include "postal/PostalDatabase.h"
 #include "postal/ui/FieldsMessageDlg.h"
 #include "postal/ui/RecordVerifyDlg.h"
-#include "tests/app/TestBook.h"
+#include "tests/support/QtWait.h"
+#include "tests/support/TestBooks.h"
 
 namespace {
 
 using config::ui::CConfigSheet;
 using test_books::TestRecord;
 
-bool PumpUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 20000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
-}
+using test_qt::PumpUntil;
 
 // An address of the shipped database, and the same one in a city it does
 // not know.
@@ -102,9 +96,9 @@ class AppSubsystemsTest : public ::testing::Test {
   // Starts the program on a book of these records and waits for its rows and
   // for the postal codes.
   CCorvellaView* StartWithBook(const std::vector<TestRecord>& records,
-                               const std::function<void(books::BookHeader&)>& adjust = {}) {
+                               const test_books::HeaderAdjust& adjust = {}) {
     const QString path = dir.filePath(QStringLiteral("home.zq"));
-    test_books::WriteBookRecords(path, records, adjust);
+    EXPECT_TRUE(test_books::WriteBook(path.toStdString(), records, adjust));
     EXPECT_TRUE(app->InitInstance({path}));
     book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
     if (book == nullptr) return nullptr;
@@ -324,7 +318,7 @@ TEST_F(AppSubsystemsTest, ImportExportNeedsABookAndImportedRowsArriveSelected) {
   EXPECT_FALSE(frame->Router().Execute(32822));
 
   const QString path = dir.filePath(QStringLiteral("home.zq"));
-  test_books::WriteBookRecords(path, {{{3, "Smith"}}, {{3, "Adams"}}});
+  ASSERT_TRUE(test_books::WriteBook(path.toStdString(), {{{3, "Smith"}}, {{3, "Adams"}}}));
   app->Documents()->OpenDocumentFile(path);
   book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
   ASSERT_NE(book, nullptr);

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -38,6 +37,7 @@
 #include "platform/RecordingMessageBoxService.h"
 #include "platform/ui/QtCommandBus.h"
 #include "platform/ui/WidgetText.h"
+#include "tests/support/QtWait.h"
 
 namespace {
 
@@ -52,14 +52,6 @@ std::string Escaped(const std::string& text) {
   std::string out;
   for (const char c : text) out += c == '\n' ? std::string("\\n") : std::string(1, c);
   return out;
-}
-
-bool PumpUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < kGiveUpMs)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
 }
 
 bool ClipboardHoldsBlock() {
@@ -98,7 +90,8 @@ int Copy(CCorvellaView* view, const QStringList& rows) {
 }
 
 int Paste(CCorvellaView* view) {
-  if (!PumpUntil([view] { return view->IsCommandEnabled(books::ui::kIdEditPaste); })) {
+  if (!test_qt::PumpUntil([view] { return view->IsCommandEnabled(books::ui::kIdEditPaste); },
+                          kGiveUpMs)) {
     Report("no-block");
     return 1;
   }
@@ -107,7 +100,8 @@ int Paste(CCorvellaView* view) {
   Report("block-bytes\t" + std::to_string(CRecordClipboard::RecordsOf(data).size()));
   if (!view->ExecuteCommand(books::ui::kIdEditPaste)) return 1;
   books::CBookFile* book = view->BookFile();
-  if (!PumpUntil([book] { return book->Workers().RunningCount() == 0; })) return 1;
+  if (!test_qt::PumpUntil([book] { return book->Workers().RunningCount() == 0; }, kGiveUpMs))
+    return 1;
   QCoreApplication::processEvents();
 
   books::ui::IndexModel* model = view->Model();
@@ -151,7 +145,8 @@ int main(int argc, char** argv) {
     CCorvellaApp app(options);
     if (!app.InitInstance({bookPath})) return 1;
     auto* book = dynamic_cast<CCorvellaDoc*>(app.ActiveBook());
-    if (book == nullptr || !PumpUntil([book] { return !book->BookFile()->IsLoading(); })) {
+    if (book == nullptr ||
+        !test_qt::PumpUntil([book] { return !book->BookFile()->IsLoading(); }, kGiveUpMs)) {
       Report("book not loaded");
       return 1;
     }

@@ -4,15 +4,13 @@
 // serving the clipboard while the second pastes.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <string>
 #include <vector>
 
-#include "books/BookHeader.h"
-#include "books/StoredRecord.h"
+#include "tests/support/TestBooks.h"
 
 namespace {
 
@@ -24,29 +22,20 @@ struct Contact {
   std::string stamp;  // field 27, Last Update
 };
 
+test_books::TestRecord RecordOf(const Contact& contact) {
+  return {{1, contact.first}, {3, contact.last}, {27, contact.stamp}};
+}
+
 // The stored image of a contact: header and data.
 std::string ImageOf(const Contact& contact) {
-  auto buffer = books::NewRecordBuffer();
-  books::SetBufferField(buffer.get(), 1, contact.first);
-  books::SetBufferField(buffer.get(), 3, contact.last);
-  books::SetBufferField(buffer.get(), 27, contact.stamp);
-  std::string image(books::kRecordHeaderSize + books::RecordBufferLength(buffer.get()), '\0');
-  books::PackRecord(buffer.get(), reinterpret_cast<std::uint8_t*>(image.data()));
-  return image;
+  return test_books::RecordImage(RecordOf(contact));
 }
 
 // A "Q73" book with the default fields, one record per contact.
 void WriteBook(const QString& path, const std::vector<Contact>& contacts) {
-  books::BookHeader header;
-  header.SetMagic("Q73");
-  header.fields.SetDefaults();
-  header.columnCount = books::kDefaultColumnCount;
-  std::string bytes(books::BookHeader::kSize, '\0');
-  header.Write(reinterpret_cast<std::uint8_t*>(bytes.data()));
-  for (const Contact& contact : contacts) bytes += ImageOf(contact);
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+  std::vector<test_books::TestRecord> records;
+  for (const Contact& contact : contacts) records.push_back(RecordOf(contact));
+  ASSERT_TRUE(test_books::WriteBook(path.toStdString(), records));
 }
 
 QStringList LinesOf(const QByteArray& output) {

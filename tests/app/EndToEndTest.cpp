@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "tests/app/TestBook.h"
+#include "tests/support/TestBooks.h"
 
 namespace {
 
@@ -61,7 +61,8 @@ TEST(EndToEndTest, ShowsTheBookAndSavesItWhole) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString book = dir.filePath(QStringLiteral("home.zq"));
-  test_books::WriteBook(book, {"Smith", "Jones", "Brown"}, platform::Rect{});
+  ASSERT_TRUE(test_books::WriteBook(book.toStdString(),
+                                    test_books::LastNameRecords({"Smith", "Jones", "Brown"})));
   const ino_t before = InodeOf(book);
 
   const ProgramRun first = RunProgram(dir, book);

@@ -90,7 +90,7 @@ class BookViewTest : public ::testing::Test {
   CCorvellaDoc* Open(const QString& path) {
     auto* book = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(path));
     if (book != nullptr) {
-      EXPECT_TRUE(test_qt::PumpUntil([book] { return !book->BookFile()->IsLoading(); }, 20000));
+      EXPECT_TRUE(test_qt::PumpUntil([book] { return !book->BookFile()->IsLoading(); }));
       QCoreApplication::processEvents();
     }
     return book;
@@ -329,7 +329,7 @@ TEST_F(BookViewTest, ClosingJoinsEveryWorkerOfTheBook) {
     }
     ended->store(true);
   });
-  ASSERT_TRUE(test_qt::PumpUntil([&] { return started->load(); }, 20000));
+  ASSERT_TRUE(test_qt::PumpUntil([&] { return started->load(); }));
   QCoreApplication::processEvents();
   ASSERT_TRUE(manager->Close(book));
   EXPECT_TRUE(ended->load());

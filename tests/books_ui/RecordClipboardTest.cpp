@@ -89,7 +89,7 @@ class RecordClipboardTest : public ::testing::Test {
     WriteBook(path, lastNames);
     auto* book = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(path));
     if (book != nullptr) {
-      EXPECT_TRUE(test_qt::PumpUntil([book] { return !book->BookFile()->IsLoading(); }, 20000));
+      EXPECT_TRUE(test_qt::PumpUntil([book] { return !book->BookFile()->IsLoading(); }));
       QCoreApplication::processEvents();
     }
     return book;
@@ -117,8 +117,8 @@ class RecordClipboardTest : public ::testing::Test {
   // Pastes into the view's book and waits for the paste to end.
   bool PasteInto(CCorvellaView* view) {
     if (!view->ExecuteCommand(kIdEditPaste)) return false;
-    EXPECT_TRUE(test_qt::PumpUntil(
-        [view] { return view->BookFile()->Workers().RunningCount() == 0; }, 20000));
+    EXPECT_TRUE(
+        test_qt::PumpUntil([view] { return view->BookFile()->Workers().RunningCount() == 0; }));
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     return true;

@@ -11,7 +11,7 @@ namespace test_qt {
 
 // Runs the event loop until done() holds or timeoutMs has passed; returns
 // done(). Events that arrive after done() became true are left queued.
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
   QElapsedTimer timer;
   timer.start();
   while (!done() && timer.elapsed() < timeoutMs) {
