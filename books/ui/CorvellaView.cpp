@@ -608,6 +608,8 @@ platform::WindowHandle CCorvellaView::MainWindowHandle() const {
 void CCorvellaView::InsertColumn(int position, const std::string& title, int width) {
   m_model->InsertColumn(position, platform::ui::FromAnsi(title));
   m_list->header()->resizeSection(std::clamp(position, 0, m_model->ColumnCount() - 1), width);
+  // The selected rows' selection spans the new column too.
+  if (Rows().SelectedCount() > 0) ApplySelectionToList();
 }
 
 std::vector<int> CCorvellaView::ColumnWidths() const {

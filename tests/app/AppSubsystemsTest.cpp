@@ -293,6 +293,12 @@ TEST_F(AppSubsystemsTest, IndexColumnsPageChangesTheViewAndClosingTheBookCutsThe
   EXPECT_TRUE(view->Rows().IsSelected(0));
   EXPECT_TRUE(view->List()->selectionModel()->isRowSelected(0, {}));
   EXPECT_TRUE(book->IsModified());
+  // A column added back is selected with its row.
+  page->FileList()->setCurrentRow(3);
+  emit page->FileList()->itemClicked(page->FileList()->item(3));
+  page->AddButton()->click();
+  EXPECT_EQ(view->Model()->ColumnCount(), columns);
+  EXPECT_TRUE(view->List()->selectionModel()->isRowSelected(0, {}));
 
   // The runs reach the view through its link, which goes dead with the view.
   auto* window = dynamic_cast<CAppConfigWindow*>(app->Frame()->ConfigWindow());
