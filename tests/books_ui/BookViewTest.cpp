@@ -37,8 +37,8 @@
 #include "platform/ui/StandardCommands.h"
 #include "platform/ui/WidgetText.h"
 #include "resources/StringTable.h"
+#include "tests/books_ui/BookWindowsTest.h"
 #include "tests/support/QtWait.h"
-#include "tests/support/RecordingBookFrame.h"
 #include "tests/support/TestBooks.h"
 
 namespace {
@@ -61,55 +61,18 @@ void WriteBook(const QString& path, const std::vector<TestRecord>& records) {
                                     [](books::BookHeader& header) { header.pitchAndFamily = 18; }));
 }
 
-class BookViewTest : public ::testing::Test {
+class BookViewTest : public BookWindowsTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    SetBookFrameOperations(&fakeFrame);
-    SetBookViewHooks({});
-    frame = std::make_unique<platform::ui::MainFrame>();
-    manager = new platform::ui::DocManager(frame.get());
-    manager->AddTemplate(std::make_unique<platform::ui::DocTemplate>(
-        StringId::kPhoneBookDocument,
-        "\nCorvella\nCorvella\nCorvella Files (*.zq)\n.ZQ\nCorvella.Document\nCorvella Document",
-        [] { return std::make_unique<CCorvellaDoc>(); }, [] { return new CCorvellaView; }));
-    frame->resize(900, 700);
-    frame->show();
+    ShowMainFrame();
     platform::ui::SetFileDialogResponderForTesting(
         [this](const platform::ui::FileDialogRequest&) { return saveAnswer; });
   }
   void TearDown() override {
     platform::ui::SetFileDialogResponderForTesting({});
-    manager->CloseAllDocuments();
-    frame.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetBookFrameOperations(nullptr);
-    SetBookViewHooks({});
+    CloseMainFrame();
   }
 
-  CCorvellaDoc* Open(const QString& path) {
-    auto* book = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(path));
-    if (book != nullptr) {
-      EXPECT_TRUE(test_qt::PumpUntil([book] { return !book->BookFile()->IsLoading(); }));
-      QCoreApplication::processEvents();
-    }
-    return book;
-  }
-  static std::vector<std::string> Column(CCorvellaView* view, int column) {
-    std::vector<std::string> texts;
-    books::ui::IndexModel* model = view->Model();
-    for (int r = 0; r < model->rowCount(); ++r)
-      texts.push_back(
-          platform::ui::ToAnsi(model->data(model->index(r, column), Qt::DisplayRole).toString()));
-    return texts;
-  }
-  static void SelectByUser(CCorvellaView* view, const std::vector<int>& rows) {
-    QItemSelectionModel* selection = view->List()->selectionModel();
-    selection->clearSelection();
-    for (int row : rows)
-      selection->select(view->Model()->index(row, 0),
-                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-  }
   bool CommandEnabled(platform::ui::Document* document, int id) {
     const auto* update = document->Commands().FindUpdater(id);
     platform::ui::CommandState state;
@@ -123,14 +86,6 @@ class BookViewTest : public ::testing::Test {
                                          {"", "01/01/99 - 00:00:00", ""},
                                          {"Smith", "05/06/101 - 07:08:09", std::string(300, 'n')}};
 
-  QTemporaryDir dir;
-  platform::ui::QtCommandBus bus;
-  platform::ScopedCommandBus scopedBus{bus};
-  platform::RecordingMessageBoxService boxes;
-  platform::ScopedMessageBoxService scopedBoxes{boxes};
-  test_books::RecordingBookFrame fakeFrame;
-  std::unique_ptr<platform::ui::MainFrame> frame;
-  platform::ui::DocManager* manager = nullptr;
   QString saveAnswer;
 };
 
@@ -169,34 +124,37 @@ TEST_F(BookViewTest, FileNewShowsTheSevenDefaultColumnsAndSavesAQ73Book) {
 TEST_F(BookViewTest, OpenSortDeleteSaveAndReopen) {
   const QString path = dir.filePath(QStringLiteral("home.ZQ"));
   WriteBook(path, kFive);
-  CCorvellaDoc* book = Open(path);
+  CCorvellaDoc* book = OpenBook(path);
   ASSERT_NE(book, nullptr);
   CCorvellaView* view = book->GetBookView();
   ASSERT_NE(view, nullptr);
   // Rows in ascending byte order of the first column as inserted.
-  EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"", "Smith", "Smithson", "Zoe", "apple"}));
+  EXPECT_EQ(ColumnTexts(view, 0),
+            (std::vector<std::string>{"", "Smith", "Smithson", "Zoe", "apple"}));
   EXPECT_EQ(fakeFrame.status.back(),
             (std::pair<unsigned, std::uint32_t>{StringId::kRecordsIndexed, 5}));
 
   // Notes are not a column: every other cell comes from the store.
-  EXPECT_EQ(Column(view, 6)[1], "05/06/101 - 07:08:09");
+  EXPECT_EQ(ColumnTexts(view, 6)[1], "05/06/101 - 07:08:09");
 
   // Text column: byte order, empty last; the selected row follows.
   view->SelectRow(3);  // Zoe
   view->SortByColumn(0);
-  EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Smith", "Smithson", "Zoe", "apple", ""}));
+  EXPECT_EQ(ColumnTexts(view, 0),
+            (std::vector<std::string>{"Smith", "Smithson", "Zoe", "apple", ""}));
   EXPECT_EQ(view->Rows().FirstSelected(), 2);
   EXPECT_TRUE(view->List()->selectionModel()->isRowSelected(2, {}));
 
   // Date-stamp column: newest first, the year 2000 before 1999, empty last.
   view->List()->header()->sectionClicked(6);
-  EXPECT_EQ(Column(view, 6),
+  EXPECT_EQ(ColumnTexts(view, 6),
             (std::vector<std::string>{"05/06/101 - 07:08:09", "01/01/100 - 00:00:01",
                                       "12/31/99 - 23:59:59", "01/01/99 - 00:00:00", ""}));
-  EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Smith", "Smithson", "Zoe", "", "apple"}));
+  EXPECT_EQ(ColumnTexts(view, 0),
+            (std::vector<std::string>{"Smith", "Smithson", "Zoe", "", "apple"}));
 
   // Delete the rows the user selected: no question, book modified.
-  SelectByUser(view, {0, 2});
+  SelectRows(view, {0, 2});
   EXPECT_EQ(view->Rows().SelectedCount(), 2u);
   std::vector<RecordId> ids;
   EXPECT_EQ(view->GetSelectedRecords(&ids, 10), 2u * books::kRecordHeaderSize + 5 + 2 +
@@ -207,7 +165,7 @@ TEST_F(BookViewTest, OpenSortDeleteSaveAndReopen) {
   EXPECT_EQ(boxes.Count(), 0u);
   EXPECT_TRUE(book->IsModified());
   EXPECT_GT(fakeFrame.recordCounts, counts);
-  EXPECT_EQ(Column(view, 0), (std::vector<std::string>{"Smithson", "", "apple"}));
+  EXPECT_EQ(ColumnTexts(view, 0), (std::vector<std::string>{"Smithson", "", "apple"}));
   EXPECT_EQ(book->BookFile()->Store().RecordCount(), 3u);
   for (RecordId id : ids) EXPECT_FALSE(book->BookFile()->Store().RecordExists(id));
   EXPECT_FALSE(view->IsCommandEnabled(kIdDeleteSelected));
@@ -218,9 +176,10 @@ TEST_F(BookViewTest, OpenSortDeleteSaveAndReopen) {
   ASSERT_TRUE(manager->Close(book));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-  CCorvellaDoc* again = Open(path);
+  CCorvellaDoc* again = OpenBook(path);
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(Column(again->GetBookView(), 0), (std::vector<std::string>{"", "Smithson", "apple"}));
+  EXPECT_EQ(ColumnTexts(again->GetBookView(), 0),
+            (std::vector<std::string>{"", "Smithson", "apple"}));
 }
 
 TEST_F(BookViewTest, SortScrollsTheSelectedRowIntoView) {
@@ -232,7 +191,7 @@ TEST_F(BookViewTest, SortScrollsTheSelectedRowIntoView) {
   }
   const QString path = dir.filePath(QStringLiteral("many.zq"));
   WriteBook(path, records);
-  CCorvellaDoc* book = Open(path);
+  CCorvellaDoc* book = OpenBook(path);
   ASSERT_NE(book, nullptr);
   CCorvellaView* view = book->GetBookView();
   view->resize(800, 300);
@@ -249,15 +208,15 @@ TEST_F(BookViewTest, SortScrollsTheSelectedRowIntoView) {
 TEST_F(BookViewTest, CloseRightAfterSaveWaitsForTheFile) {
   const QString path = dir.filePath(QStringLiteral("saved.zq"));
   WriteBook(path, kFive);
-  CCorvellaDoc* book = Open(path);
+  CCorvellaDoc* book = OpenBook(path);
   ASSERT_NE(book, nullptr);
-  SelectByUser(book->GetBookView(), {0});
+  SelectRows(book->GetBookView(), {0});
   ASSERT_TRUE(book->GetBookView()->ExecuteCommand(kIdDeleteSelected));
   ASSERT_TRUE(manager->Save(book));
   ASSERT_TRUE(manager->Close(book));
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  CCorvellaDoc* again = Open(path);
+  CCorvellaDoc* again = OpenBook(path);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->BookFile()->Store().RecordCount(), 4u);
   EXPECT_TRUE(boxes.Boxes().empty());
@@ -294,7 +253,7 @@ TEST_F(BookViewTest, LargeFileAsksWhetherToBypassTheIndex) {
   for (int answer : {platform::IDYES, platform::IDNO}) {
     boxes.Clear();
     boxes.QueueAnswer(answer);
-    CCorvellaDoc* book = Open(path);
+    CCorvellaDoc* book = OpenBook(path);
     ASSERT_NE(book, nullptr);
     ASSERT_EQ(boxes.Count(), 1u);
     const platform::MessageBoxRequest box = *boxes.Last();
@@ -315,7 +274,7 @@ TEST_F(BookViewTest, LargeFileAsksWhetherToBypassTheIndex) {
 TEST_F(BookViewTest, ClosingJoinsEveryWorkerOfTheBook) {
   const QString path = dir.filePath(QStringLiteral("busy.zq"));
   WriteBook(path, kFive);
-  CCorvellaDoc* book = Open(path);
+  CCorvellaDoc* book = OpenBook(path);
   ASSERT_NE(book, nullptr);
   CProgressStrip* strip = book->GetBookView()->ProgressStrip();
   auto ended = std::make_shared<std::atomic<bool>>(false);
@@ -356,7 +315,7 @@ TEST_F(BookViewTest, ClosingWhileLoadingStopsTheLoader) {
 TEST_F(BookViewTest, RowMenuAndCommandEnabling) {
   const QString path = dir.filePath(QStringLiteral("menu.zq"));
   WriteBook(path, kFive);
-  CCorvellaDoc* book = Open(path);
+  CCorvellaDoc* book = OpenBook(path);
   ASSERT_NE(book, nullptr);
   CCorvellaView* view = book->GetBookView();
   view->resize(800, 400);
@@ -453,7 +412,7 @@ TEST_F(BookViewTest, OpenBooksAreListedInReverseAndTheActiveOneIsFound) {
   for (const char* name : {"a.zq", "b.zq", "c.zq"}) {
     const QString path = dir.filePath(QString::fromLatin1(name));
     WriteBook(path, kFive);
-    opened.push_back(Open(path));
+    opened.push_back(OpenBook(path));
   }
   std::list<CCorvellaDoc*> books;
   EXPECT_EQ(GetOpenBooks(books), 3);

@@ -31,8 +31,8 @@
 #include "platform/ui/QtCommandBus.h"
 #include "platform/ui/WidgetText.h"
 #include "resources/StringTable.h"
+#include "tests/books_ui/BookWindowsTest.h"
 #include "tests/support/QtWait.h"
-#include "tests/support/RecordingBookFrame.h"
 #include "tests/support/TestBooks.h"
 
 namespace {
@@ -55,59 +55,25 @@ QByteArray BytesOf(const std::vector<std::uint8_t>& bytes) {
                     static_cast<qsizetype>(bytes.size()));
 }
 
-class RecordClipboardTest : public ::testing::Test {
+class RecordClipboardTest : public BookWindowsTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    SetBookFrameOperations(&fakeFrame);
     BookViewHooks hooks;
     hooks.makeClipboard = [](CCorvellaView* view) {
       return std::make_unique<CRecordClipboard>(view);
     };
-    SetBookViewHooks(std::move(hooks));
-    frame = std::make_unique<platform::ui::MainFrame>();
-    manager = new platform::ui::DocManager(frame.get());
-    manager->AddTemplate(std::make_unique<platform::ui::DocTemplate>(
-        StringId::kPhoneBookDocument,
-        "\nCorvella\nCorvella\nCorvella Files (*.zq)\n.ZQ\nCorvella.Document\nCorvella Document",
-        [] { return std::make_unique<CCorvellaDoc>(); }, [] { return new CCorvellaView; }));
-    frame->resize(900, 700);
-    frame->show();
+    ShowMainFrame(std::move(hooks));
     QGuiApplication::clipboard()->clear();
   }
   void TearDown() override {
-    manager->CloseAllDocuments();
-    frame.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    SetBookFrameOperations(nullptr);
-    SetBookViewHooks({});
+    CloseMainFrame();
     QGuiApplication::clipboard()->clear();
   }
 
   CCorvellaDoc* Open(const std::string& name, const std::vector<std::string>& lastNames) {
     const QString path = dir.filePath(QString::fromStdString(name));
     WriteBook(path, lastNames);
-    auto* book = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(path));
-    if (book != nullptr) {
-      EXPECT_TRUE(test_qt::PumpUntil([book] { return !book->BookFile()->IsLoading(); }));
-      QCoreApplication::processEvents();
-    }
-    return book;
-  }
-  static std::vector<std::string> FirstColumn(CCorvellaView* view) {
-    std::vector<std::string> texts;
-    IndexModel* model = view->Model();
-    for (int r = 0; r < model->rowCount(); ++r)
-      texts.push_back(
-          platform::ui::ToAnsi(model->data(model->index(r, 0), Qt::DisplayRole).toString()));
-    return texts;
-  }
-  static void Select(CCorvellaView* view, const std::vector<int>& rows) {
-    QItemSelectionModel* selection = view->List()->selectionModel();
-    selection->clearSelection();
-    for (int row : rows)
-      selection->select(view->Model()->index(row, 0),
-                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    return OpenBook(path);
   }
   static QByteArray ExpectedBlock(CCorvellaView* view, const std::vector<RecordId>& ids) {
     books::RecordStore& store = view->BookFile()->Store();
@@ -123,15 +89,6 @@ class RecordClipboardTest : public ::testing::Test {
     QCoreApplication::processEvents();
     return true;
   }
-
-  QTemporaryDir dir;
-  platform::ui::QtCommandBus bus;
-  platform::ScopedCommandBus scopedBus{bus};
-  platform::RecordingMessageBoxService boxes;
-  platform::ScopedMessageBoxService scopedBoxes{boxes};
-  test_books::RecordingBookFrame fakeFrame;
-  std::unique_ptr<platform::ui::MainFrame> frame;
-  platform::ui::DocManager* manager = nullptr;
 };
 
 TEST_F(RecordClipboardTest, CopyPutsTheBlockAndTheFirstRecordsText) {
@@ -139,7 +96,7 @@ TEST_F(RecordClipboardTest, CopyPutsTheBlockAndTheFirstRecordsText) {
   ASSERT_NE(book, nullptr);
   CCorvellaView* view = book->GetBookView();
   EXPECT_FALSE(view->IsCommandEnabled(kIdEditPaste));
-  Select(view, {1, 3});
+  SelectRows(view, {1, 3});
   std::vector<RecordId> ids;
   view->GetSelectedRecords(&ids, 2);
 
@@ -154,7 +111,7 @@ TEST_F(RecordClipboardTest, CopyPutsTheBlockAndTheFirstRecordsText) {
   EXPECT_EQ(fakeFrame.status.back(), (Status{StringId::kRecordsCopied, 2}));
   EXPECT_TRUE(view->IsCommandEnabled(kIdEditPaste));
   // A copy changes nothing in the book.
-  EXPECT_EQ(FirstColumn(view), (std::vector<std::string>{"Adams", "Baker", "Cole", "Dunn"}));
+  EXPECT_EQ(ColumnTexts(view, 0), (std::vector<std::string>{"Adams", "Baker", "Cole", "Dunn"}));
   EXPECT_FALSE(book->IsModified());
 }
 
@@ -162,7 +119,7 @@ TEST_F(RecordClipboardTest, CutRemovesTheRowsAndTheirRecords) {
   CCorvellaDoc* book = Open("a.zq", {"Adams", "Baker", "Cole"});
   ASSERT_NE(book, nullptr);
   CCorvellaView* view = book->GetBookView();
-  Select(view, {0, 2});
+  SelectRows(view, {0, 2});
   std::vector<RecordId> ids;
   view->GetSelectedRecords(&ids, 2);
   const QByteArray expected = ExpectedBlock(view, ids);
@@ -170,7 +127,7 @@ TEST_F(RecordClipboardTest, CutRemovesTheRowsAndTheirRecords) {
 
   ASSERT_TRUE(view->ExecuteCommand(kIdEditCut));
   EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(CRecordClipboard::kMimeType), expected);
-  EXPECT_EQ(FirstColumn(view), (std::vector<std::string>{"Baker"}));
+  EXPECT_EQ(ColumnTexts(view, 0), (std::vector<std::string>{"Baker"}));
   EXPECT_EQ(book->BookFile()->Store().RecordCount(), 1u);
   for (const RecordId id : ids) EXPECT_FALSE(book->BookFile()->Store().RecordExists(id));
   EXPECT_TRUE(book->IsModified());
@@ -185,12 +142,12 @@ TEST_F(RecordClipboardTest, PasteIntoAnotherBookPlacesTheRowsAndEmptiesTheClipbo
   ASSERT_NE(target, nullptr);
   CCorvellaView* from = source->GetBookView();
   CCorvellaView* to = target->GetBookView();
-  Select(from, {0, 1, 2});
+  SelectRows(from, {0, 1, 2});
   ASSERT_TRUE(from->ExecuteCommand(kIdEditCopy));
   const std::string caption = to->Caption();
 
   ASSERT_TRUE(PasteInto(to));
-  EXPECT_EQ(FirstColumn(to),
+  EXPECT_EQ(ColumnTexts(to, 0),
             (std::vector<std::string>{"Adams", "Brown", "Miller", "Young", "Zimmer"}));
   books::RecordStore& store = target->BookFile()->Store();
   EXPECT_EQ(store.RecordCount(), 5u);
@@ -238,7 +195,7 @@ TEST_F(RecordClipboardTest, ForeignOrDamagedDataPastesNothing) {
   EXPECT_EQ(boxes.Last()->text.rfind("Error pasting records into file.\n", 0), 0u);
   EXPECT_EQ(fakeFrame.status.size(), statuses);  // not "in progress"
   EXPECT_EQ(book->BookFile()->Store().RecordCount(), 2u);
-  EXPECT_EQ(FirstColumn(view), (std::vector<std::string>{"Adams", "Baker"}));
+  EXPECT_EQ(ColumnTexts(view, 0), (std::vector<std::string>{"Adams", "Baker"}));
   EXPECT_FALSE(book->IsModified());
   // The refused data stays where it was.
   EXPECT_TRUE(clipboard.CanPaste());
