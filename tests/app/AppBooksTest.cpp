@@ -23,6 +23,7 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/ModalAnswerer.h"
 #include "platform/ui/QtCommandBus.h"
+#include "tests/support/AppTest.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TestBooks.h"
 
@@ -30,32 +31,15 @@ namespace {
 
 using test_qt::PumpUntil;
 
-class AppBooksTest : public ::testing::Test {
+class AppBooksTest : public AppTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    platform::SetProgramDirectoryForTesting(dir.path().toStdString());
-    CCorvellaApp::Options options;
-    options.recentFileProfile = dir.filePath(QStringLiteral("Corvella.ini")).toStdString();
-    app = std::make_unique<CCorvellaApp>(options);
-  }
-  void TearDown() override {
-    platform::ui::SetFileDialogResponderForTesting({});
-    if (app && app->Frame() != nullptr) {
-      boxes.SetDefaultAnswer(platform::IDNO);
-      app->Frame()->close();
-    }
-    app.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    platform::SetProgramPathForTesting("");
+    AppTest::SetUp();
+    NewApp();
   }
 
-  QTemporaryDir dir;
-  platform::RecordingMessageBoxService boxes;
-  platform::ScopedMessageBoxService scopedBoxes{boxes};
   platform::ui::QtCommandBus bus;
   platform::ScopedCommandBus scopedBus{bus};
-  std::unique_ptr<CCorvellaApp> app;
 };
 
 TEST_F(AppBooksTest, CommandLineBookLoadsPlacesMainWindowAndCountsRecords) {

@@ -26,6 +26,7 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/ModalAnswerer.h"
 #include "resources/StringTable.h"
+#include "tests/support/AppTest.h"
 
 namespace {
 
@@ -52,33 +53,18 @@ class FakeConfigWindow : public ConfigToolWindow {
   std::vector<int> pages;
 };
 
-class AppShellTest : public ::testing::Test {
+class AppShellTest : public AppTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    platform::SetProgramDirectoryForTesting(dir.path().toStdString());
+    AppTest::SetUp();
     settingsPath = platform::JoinPath(dir.path().toStdString(), "corvella.ini");
     ASSERT_EQ(CSettings().Path(), settingsPath);
     MakeApp();
     app->SetPostalHooks([this](const std::string& path) { postalPath = path; },
                         [this] { ++postalSaves; });
   }
-  void TearDown() override {
-    platform::ui::SetFileDialogResponderForTesting({});
-    if (app && app->Frame() != nullptr) {
-      boxes.SetDefaultAnswer(platform::IDNO);
-      app->Frame()->close();
-    }
-    app.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    platform::SetProgramPathForTesting("");
-  }
-
   void MakeApp() {
-    CCorvellaApp::Options options;
-    options.recentFileProfile = dir.filePath(QStringLiteral("Corvella.ini")).toStdString();
-    app.reset();
-    app = std::make_unique<CCorvellaApp>(options);
+    NewApp();
     app->SetBookParts(PlaceholderBookParts());
   }
   QString MakeFile(const QString& name) {
@@ -98,11 +84,7 @@ class AppShellTest : public ::testing::Test {
         platform::WriteProfileString(settingsPath, "Corvella", "Last Window Position", value));
   }
 
-  QTemporaryDir dir;
   std::string settingsPath;
-  platform::RecordingMessageBoxService boxes;
-  platform::ScopedMessageBoxService scopedBoxes{boxes};
-  std::unique_ptr<CCorvellaApp> app;
   std::string postalPath;
   int postalSaves = 0;
 };

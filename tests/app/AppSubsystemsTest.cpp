@@ -43,6 +43,7 @@
 #include "postal/PostalDatabase.h"
 #include "postal/ui/FieldsMessageDlg.h"
 #include "postal/ui/RecordVerifyDlg.h"
+#include "tests/support/AppTest.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TestBooks.h"
 
@@ -61,29 +62,16 @@ const TestRecord kBeverlyHills{{1, "Ann"},           {3, "Hill"},       {7, "1 M
 const TestRecord kNowhere{{1, "Bob"},        {3, "Nowhere"}, {7, "2 Main St"}, {8, "Nowhere Town"},
                           {9, "California"}, {10, "90210"},  {11, "USA"}};
 
-class AppSubsystemsTest : public ::testing::Test {
+class AppSubsystemsTest : public AppTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    platform::SetProgramDirectoryForTesting(dir.path().toStdString());
+    AppTest::SetUp();
     // No real file dialog ever waits for a user here.
     platform::ui::SetFileDialogResponderForTesting(
         [](const platform::ui::FileDialogRequest&) { return QString(); });
     postalPath = dir.filePath(QStringLiteral("Postal.Codes"));
-    CCorvellaApp::Options options;
-    options.recentFileProfile = dir.filePath(QStringLiteral("Corvella.ini")).toStdString();
-    app = std::make_unique<CCorvellaApp>(options);
+    NewApp();
     InstallSubsystems(*app, database);
-  }
-  void TearDown() override {
-    platform::ui::SetFileDialogResponderForTesting({});
-    if (app && app->Frame() != nullptr) {
-      boxes.SetDefaultAnswer(platform::IDNO);
-      app->Frame()->close();
-    }
-    app.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    platform::SetProgramPathForTesting("");
   }
 
   // The shipped database in the data directory, as the build puts it
@@ -125,14 +113,11 @@ class AppSubsystemsTest : public ::testing::Test {
     return view.ExecuteCommand(books::ui::kIdVerify);
   }
 
-  QTemporaryDir dir;
   QString postalPath;
-  platform::RecordingMessageBoxService boxes;
-  platform::ScopedMessageBoxService scopedBoxes{boxes};
   platform::ui::QtCommandBus bus;
   platform::ScopedCommandBus scopedBus{bus};
+  // The application ends in TearDown, before the database it was given.
   postal::CPostalDatabase database;
-  std::unique_ptr<CCorvellaApp> app;
   CCorvellaDoc* book = nullptr;
 };
 

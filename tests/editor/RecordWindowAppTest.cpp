@@ -24,6 +24,7 @@
 #include "platform/RecordingMessageBoxService.h"
 #include "platform/ui/QtCommandBus.h"
 #include "platform/ui/WidgetText.h"
+#include "tests/support/AppTest.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TestBooks.h"
 
@@ -31,23 +32,11 @@ namespace {
 
 using editor::ui::CRecordFieldPage;
 
-class RecordWindowAppTest : public ::testing::Test {
+class RecordWindowAppTest : public AppTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    platform::SetProgramDirectoryForTesting(dir.path().toStdString());
-    CCorvellaApp::Options options;
-    options.recentFileProfile = dir.filePath(QStringLiteral("Corvella.ini")).toStdString();
-    app = std::make_unique<CCorvellaApp>(options);
-  }
-  void TearDown() override {
-    if (app && app->Frame() != nullptr) {
-      boxes.SetDefaultAnswer(platform::IDNO);
-      app->Frame()->close();
-    }
-    app.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    platform::SetProgramPathForTesting("");
+    AppTest::SetUp();
+    NewApp();
   }
 
   std::vector<std::string> RowTexts(CCorvellaView* view) {
@@ -56,12 +45,8 @@ class RecordWindowAppTest : public ::testing::Test {
     return texts;
   }
 
-  QTemporaryDir dir;
-  platform::RecordingMessageBoxService boxes;
-  platform::ScopedMessageBoxService scopedBoxes{boxes};
   platform::ui::QtCommandBus bus;
   platform::ScopedCommandBus scopedBus{bus};
-  std::unique_ptr<CCorvellaApp> app;
 };
 
 TEST_F(RecordWindowAppTest, MadeOneSecondAfterStartUpItEditsTheActiveBook) {
