@@ -1,32 +1,19 @@
 #pragma once
-// A scratch folder removed with everything in it at the end of a test.
+// Scratch folders, a file size limit that makes writes fail as on a full
+// disk, and whole-file reads and writes for the configuration tests.
 
-#include <filesystem>
+#include <cstdio>
 #include <string>
 
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "tests/support/TempDir.h"
+
 namespace config_test {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvella-config-XXXXXX");
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using test_files::TempDir;
 
 // Lets files grow only to `bytes` while it lives, so writes fail as on a full
 // disk (with EFBIG instead of ENOSPC).

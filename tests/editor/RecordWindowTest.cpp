@@ -90,7 +90,7 @@ class RecordWindowTest : public postal_test::PostalTest {
  protected:
   void SetUp() override {
     PostalTest::SetUp();
-    platform::SetProgramDirectoryForTesting(dir.Path());
+    platform::SetProgramDirectoryForTesting(dir.path().string());
     host.active = &book;
     host.open = {&book, &other};
   }

@@ -324,7 +324,7 @@ class PostalOpenTest : public PostalTest {
   void SetUp() override {
     PostalTest::SetUp();
     previousDirectory = platform::CurrentDirectory();
-    platform::SetProgramDirectoryForTesting(dir.Path());
+    platform::SetProgramDirectoryForTesting(dir.path().string());
   }
   void TearDown() override {
     platform::ChangeCurrentDirectory(previousDirectory);

@@ -16,27 +16,13 @@
 #include "platform/RecordingMessageBoxService.h"
 #include "postal/PostalDatabase.h"
 #include "postal/PostalFile.h"
+#include "tests/support/TempDir.h"
 
 namespace postal_test {
 
 using namespace postal;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvella-postal-XXXXXX");
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-  std::string Path() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using test_files::TempDir;
 
 inline PostalState MakeState(const std::string& name, const std::string& abbreviation,
                              std::vector<PostalCity> cities = {}) {
