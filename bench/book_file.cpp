@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/SampleRecords.h"
 #include "books/BookFile.h"
 #include "books/RecordStore.h"
 #include "books/RecordingBookWindow.h"
@@ -29,13 +30,6 @@
 #include "platform/RecordingMessageBoxService.h"
 
 namespace {
-
-std::string Letters(std::mt19937& random, int low, int high) {
-  std::uniform_int_distribution<int> length(low, high), letter('a', 'z');
-  std::string text(length(random), ' ');
-  for (char& c : text) c = static_cast<char>(letter(random));
-  return text;
-}
 
 const std::string& Folder() {
   static const std::string folder = [] {
@@ -74,19 +68,7 @@ const std::string& BookOf(int n) {
     std::mt19937 random(11);
     auto buffer = books::NewRecordBuffer();
     for (int i = 0; i < n; ++i) {
-      books::SetBufferField(buffer.get(), 1, Letters(random, 3, 10));
-      books::SetBufferField(buffer.get(), 3, Letters(random, 4, 14));
-      books::SetBufferField(buffer.get(), 5, Letters(random, 0, 25));
-      books::SetBufferField(buffer.get(), 7, Letters(random, 10, 30));
-      books::SetBufferField(buffer.get(), 8, Letters(random, 4, 14));
-      books::SetBufferField(buffer.get(), 9, "CA");
-      books::SetBufferField(buffer.get(), 10, "94107-1234");
-      books::SetBufferField(buffer.get(), 11, "United States");
-      books::SetBufferField(buffer.get(), 12, "(415) 555-0134");
-      books::SetBufferField(buffer.get(), 13, "(415) 555-0199");
-      books::SetBufferField(buffer.get(), 20, Letters(random, 6, 12) + "@example.com");
-      books::SetBufferField(buffer.get(), books::kNotesField,
-                            i % 4 == 0 ? Letters(random, 20, 200) : std::string());
+      bench_support::FillSampleContact(buffer.get(), random, i);
       book.Store().AddRecord(buffer.get());
     }
     book.Save();

@@ -10,23 +10,18 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/support/SampleRecords.h"
 #include "config/ChangeRun.h"
 #include "config/FieldMatch.h"
 #include "config/SearchRun.h"
 
 namespace {
 
+using bench_support::Letters;
 using books::RecordId;
 using books::RecordStore;
 
 constexpr int kAddress = 7;
-
-std::string Letters(std::mt19937& random, int low, int high) {
-  std::uniform_int_distribution<int> length(low, high), letter('a', 'z');
-  std::string text(length(random), ' ');
-  for (char& c : text) c = static_cast<char>(letter(random));
-  return text;
-}
 
 // A book of contacts: names, company, address with a street word, city,
 // phones and the Last Update stamp.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/SampleRecords.h"
 #include "books/BookFile.h"
 #include "books/ClipboardRecordBlock.h"
 #include "books/IndexRows.h"
@@ -21,13 +22,6 @@
 namespace {
 
 constexpr int kRecords = 100000;
-
-std::string Letters(std::mt19937& random, int low, int high) {
-  std::uniform_int_distribution<int> length(low, high), letter('a', 'z');
-  std::string text(length(random), ' ');
-  for (char& c : text) c = static_cast<char>(letter(random));
-  return text;
-}
 
 // A book of contacts of realistic sizes, and the ids of all its records.
 struct SourceBook {
@@ -41,18 +35,7 @@ struct SourceBook {
     auto buffer = books::NewRecordBuffer();
     std::unique_lock lock(book.Store().Mutex());
     for (int i = 0; i < kRecords; ++i) {
-      books::ClearRecordBuffer(buffer.get());
-      books::SetBufferField(buffer.get(), 1, Letters(random, 3, 10));
-      books::SetBufferField(buffer.get(), 3, Letters(random, 4, 14));
-      books::SetBufferField(buffer.get(), 5, Letters(random, 0, 25));
-      books::SetBufferField(buffer.get(), 7, Letters(random, 10, 30));
-      books::SetBufferField(buffer.get(), 8, Letters(random, 4, 14));
-      books::SetBufferField(buffer.get(), 10, "94107-1234");
-      books::SetBufferField(buffer.get(), 12, "(415) 555-0134");
-      books::SetBufferField(buffer.get(), 20, Letters(random, 6, 12) + "@example.com");
-      if (i % 4 == 0) {
-        books::SetBufferField(buffer.get(), books::kNotesField, Letters(random, 20, 200));
-      }
+      bench_support::FillSampleContact(buffer.get(), random, i);
       ids.push_back(book.Store().AddRecord(buffer.get()));
     }
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/SampleRecords.h"
 #include "books/RecordStore.h"
 
 namespace {
@@ -18,13 +19,6 @@ using books::RecordStore;
 
 constexpr int kSampleBuffers = 64;
 
-std::string Letters(std::mt19937& random, int low, int high) {
-  std::uniform_int_distribution<int> length(low, high), letter('a', 'z');
-  std::string text(length(random), ' ');
-  for (char& c : text) c = static_cast<char>(letter(random));
-  return text;
-}
-
 // Names, company, address, phone numbers and sometimes notes, as contacts are.
 const std::vector<std::unique_ptr<books::RecordBuffer>>& SampleRecords() {
   static const auto samples = [] {
@@ -32,18 +26,7 @@ const std::vector<std::unique_ptr<books::RecordBuffer>>& SampleRecords() {
     std::vector<std::unique_ptr<books::RecordBuffer>> buffers;
     for (int i = 0; i < kSampleBuffers; ++i) {
       auto b = books::NewRecordBuffer();
-      books::SetBufferField(b.get(), 1, Letters(random, 3, 10));
-      books::SetBufferField(b.get(), 3, Letters(random, 4, 14));
-      books::SetBufferField(b.get(), 5, Letters(random, 0, 25));
-      books::SetBufferField(b.get(), 7, Letters(random, 10, 30));
-      books::SetBufferField(b.get(), 8, Letters(random, 4, 14));
-      books::SetBufferField(b.get(), 9, "CA");
-      books::SetBufferField(b.get(), 10, "94107-1234");
-      books::SetBufferField(b.get(), 11, "United States");
-      books::SetBufferField(b.get(), 12, "(415) 555-0134");
-      books::SetBufferField(b.get(), 13, "(415) 555-0199");
-      books::SetBufferField(b.get(), 20, Letters(random, 6, 12) + "@example.com");
-      if (i % 4 == 0) books::SetBufferField(b.get(), books::kNotesField, Letters(random, 20, 200));
+      bench_support::FillSampleContact(b.get(), random, i);
       buffers.push_back(std::move(b));
     }
     return buffers;
