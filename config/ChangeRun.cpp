@@ -121,10 +121,7 @@ ChangeResult ChangeRecordsThread(const ChangeJob& job, std::stop_token stop) {
   books::RecordStore& store = *job.store;
   const ChangeOptions& options = job.options;
   ChangeResult result;
-  std::vector<int> fields;
-  for (int k = 0; k < books::kFieldCount; ++k) {
-    if (options.fields[k] != -1) fields.push_back(k);
-  }
+  const std::vector<int> fields = SelectedFields(options.fields);
 
   std::unique_lock lock(store.Mutex());
   const std::uint32_t total = store.RecordCount();

@@ -14,6 +14,8 @@ namespace {
 // waiting for the lock never notices, long enough to cost nothing.
 constexpr int kSearchBatch = 16384;
 
+}  // namespace
+
 std::vector<int> SelectedFields(const FieldTable& table) {
   std::vector<int> fields;
   for (int k = 0; k < books::kFieldCount; ++k) {
@@ -21,8 +23,6 @@ std::vector<int> SelectedFields(const FieldTable& table) {
   }
   return fields;
 }
-
-}  // namespace
 
 void StartSearch(books::CBookFile& book, const RunLinkPtr& link, const SearchOptions& options) {
   RunWindow* window = link->window;

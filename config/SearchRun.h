@@ -24,6 +24,9 @@ inline FieldTable EmptyFieldTable() {
   return table;
 }
 
+// The numbers of the fields chosen in table, in list order.
+std::vector<int> SelectedFields(const FieldTable& table);
+
 struct SearchOptions {
   std::string text;
   bool matchBlank = false;
