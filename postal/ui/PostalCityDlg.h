@@ -3,33 +3,27 @@
 // postal code (5 characters). Ends with the database operation's result:
 // the new city's position, 1 for a change, -1 when cancelled or refused.
 
-#include <QDialog>
-
 #include "postal/PostalDatabase.h"
-
-class QLineEdit;
+#include "postal/ui/PostalEntryDlg.h"
 
 namespace postal::ui {
 
-class CPostalCityDlg : public QDialog {
+class CPostalCityDlg : public CPostalEntryDlg {
   Q_OBJECT
  public:
   // city -1: a new city.
   CPostalCityDlg(CPostalDatabase& database, int country, int state, int city, QWidget* parent);
 
-  QLineEdit* NameEdit() const { return m_name; }
-  QLineEdit* CodeEdit() const { return m_code; }
-  void accept() override;
-  // Esc and Cancel change nothing.
-  void reject() override { done(-1); }
+  QLineEdit* CodeEdit() const { return SecondEdit(); }
+
+ protected:
+  int Save(const std::string& name, const std::string& code) override;
 
  private:
   CPostalDatabase& m_database;
   int m_country;
   int m_state;
   int m_city;
-  QLineEdit* m_name;
-  QLineEdit* m_code;
 };
 
 }  // namespace postal::ui
