@@ -170,6 +170,10 @@ class CPostalDatabase {
 
  private:
   void Report(const char* text) const;
+  // Runs change under the write lock. A result of -1 is a refusal, reported
+  // with error once the lock is released; any other marks the database
+  // modified. Returns the result.
+  int EditLocked(const char* error, const std::function<int()>& change);
   PostalCountry* CountryAt(int country);
   PostalState* StateAt(int country, int state);
   const PostalCountry* CountryAt(int country) const;

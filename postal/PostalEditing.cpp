@@ -77,136 +77,110 @@ const PostalState* CPostalDatabase::StateAt(int country, int state) const {
 
 // --- Editing -------------------------------------------------------------
 
-int CPostalDatabase::AddCity(int country, int state, std::int32_t postalCode,
-                             std::string_view name) {
-  int position = -1;
+int CPostalDatabase::EditLocked(const char* error, const std::function<int()>& change) {
+  int result;
   {
     std::unique_lock lock(m_lock);
-    PostalState* s = StateAt(country, state);
-    if (s && s->cities.size() < kMaxCount) {
-      // Before the first city whose code is not below the new one, so that an
-      // equal code goes in front of the existing city.
-      auto at = std::find_if(s->cities.begin(), s->cities.end(), [&](const PostalCity& city) {
-        return static_cast<std::int32_t>(city.postalCode) >= postalCode;
-      });
-      at = s->cities.insert(at,
-                            PostalCity{static_cast<std::uint32_t>(postalCode), ProperCased(name)});
-      position = static_cast<int>(at - s->cities.begin());
-      RebuildCityLookup(*s);
-      m_modified = true;
-    }
+    result = change();
+    if (result != -1) m_modified = true;
   }
-  if (position < 0) Report(kErrorAddingCity);
-  return position;
+  if (result == -1) Report(error);
+  return result;
+}
+
+int CPostalDatabase::AddCity(int country, int state, std::int32_t postalCode,
+                             std::string_view name) {
+  return EditLocked(kErrorAddingCity, [&] {
+    PostalState* s = StateAt(country, state);
+    if (!s || s->cities.size() >= kMaxCount) return -1;
+    // Before the first city whose code is not below the new one, so that an
+    // equal code goes in front of the existing city.
+    auto at = std::find_if(s->cities.begin(), s->cities.end(), [&](const PostalCity& city) {
+      return static_cast<std::int32_t>(city.postalCode) >= postalCode;
+    });
+    at =
+        s->cities.insert(at, PostalCity{static_cast<std::uint32_t>(postalCode), ProperCased(name)});
+    const int position = static_cast<int>(at - s->cities.begin());
+    RebuildCityLookup(*s);
+    return position;
+  });
 }
 
 bool CPostalDatabase::DeleteCity(int country, int state, int city) {
-  bool deleted = false;
-  {
-    std::unique_lock lock(m_lock);
+  const int result = EditLocked(kErrorDeletingCity, [&] {
     PostalState* s = StateAt(country, state);
-    if (s && city >= 0 && city < static_cast<int>(s->cities.size())) {
-      s->cities.erase(s->cities.begin() + city);
-      s->cities.shrink_to_fit();
-      RebuildCityLookup(*s);
-      m_modified = true;
-      deleted = true;
-    }
-  }
-  if (!deleted) Report(kErrorDeletingCity);
-  return deleted;
+    if (!s || city < 0 || city >= static_cast<int>(s->cities.size())) return -1;
+    s->cities.erase(s->cities.begin() + city);
+    s->cities.shrink_to_fit();
+    RebuildCityLookup(*s);
+    return 1;
+  });
+  return result != -1;
 }
 
 int CPostalDatabase::UpdateCity(int country, int state, int city, std::int32_t postalCode,
                                 std::string_view name) {
-  bool updated = false;
-  {
-    std::unique_lock lock(m_lock);
+  return EditLocked(kErrorUpdatingCity, [&] {
     PostalState* s = StateAt(country, state);
-    if (s && city >= 0 && city < static_cast<int>(s->cities.size())) {
-      // The city keeps its place: an update does not restore the code order.
-      PostalCity& target = s->cities[static_cast<std::size_t>(city)];
-      target.postalCode = static_cast<std::uint32_t>(postalCode);
-      target.name = ProperCased(name);
-      RebuildCityLookup(*s);
-      m_modified = true;
-      updated = true;
-    }
-  }
-  if (!updated) {
-    Report(kErrorUpdatingCity);
-    return -1;
-  }
-  return 1;
+    if (!s || city < 0 || city >= static_cast<int>(s->cities.size())) return -1;
+    // The city keeps its place: an update does not restore the code order.
+    PostalCity& target = s->cities[static_cast<std::size_t>(city)];
+    target.postalCode = static_cast<std::uint32_t>(postalCode);
+    target.name = ProperCased(name);
+    RebuildCityLookup(*s);
+    return 1;
+  });
 }
 
 int CPostalDatabase::AddState(int country, std::string_view name, std::string_view abbreviation) {
-  int index = -1;
-  {
-    std::unique_lock lock(m_lock);
+  return EditLocked(kErrorAddingState, [&] {
     PostalCountry* c = CountryAt(country);
     // A country stored without a state array cannot take a state.
-    if (c && !c->states.empty()) {
-      // The placeholder is reused only when it is the country's only state;
-      // otherwise a real state in the last slot would be overwritten.
-      if (c->states.size() == 1 && EqualsNoCase(FixedText(c->states[0].name), kNoStates)) {
-        index = 0;
-      } else if (c->states.size() < kMaxCount) {
-        c->states.emplace_back();
-        index = static_cast<int>(c->states.size()) - 1;
-      }
-      if (index >= 0) {
-        StoreStateTexts(c->states[static_cast<std::size_t>(index)], name, abbreviation);
-        RebuildStateLookup(*c);
-        m_modified = true;
-      }
+    if (!c || c->states.empty()) return -1;
+    int index = -1;
+    // The placeholder is reused only when it is the country's only state;
+    // otherwise a real state in the last slot would be overwritten.
+    if (c->states.size() == 1 && EqualsNoCase(FixedText(c->states[0].name), kNoStates)) {
+      index = 0;
+    } else if (c->states.size() < kMaxCount) {
+      c->states.emplace_back();
+      index = static_cast<int>(c->states.size()) - 1;
     }
-  }
-  if (index < 0) Report(kErrorAddingState);
-  return index;
+    if (index >= 0) {
+      StoreStateTexts(c->states[static_cast<std::size_t>(index)], name, abbreviation);
+      RebuildStateLookup(*c);
+    }
+    return index;
+  });
 }
 
 bool CPostalDatabase::DeleteState(int country, int state) {
-  bool deleted = false;
-  {
-    std::unique_lock lock(m_lock);
+  const int result = EditLocked(kErrorDeletingState, [&] {
     PostalCountry* c = CountryAt(country);
-    if (c && state >= 0 && state < static_cast<int>(c->states.size())) {
-      if (c->states.size() == 1) {
-        // A country's last state stays, as the placeholder (its cities stay).
-        SetFixedText(c->states[0].name, kNoStates);
-        c->states[0].abbreviation.fill('\0');
-      } else {
-        c->states.erase(c->states.begin() + state);
-        c->states.shrink_to_fit();
-      }
-      RebuildStateLookup(*c);
-      m_modified = true;
-      deleted = true;
+    if (!c || state < 0 || state >= static_cast<int>(c->states.size())) return -1;
+    if (c->states.size() == 1) {
+      // A country's last state stays, as the placeholder (its cities stay).
+      SetFixedText(c->states[0].name, kNoStates);
+      c->states[0].abbreviation.fill('\0');
+    } else {
+      c->states.erase(c->states.begin() + state);
+      c->states.shrink_to_fit();
     }
-  }
-  if (!deleted) Report(kErrorDeletingState);
-  return deleted;
+    RebuildStateLookup(*c);
+    return 1;
+  });
+  return result != -1;
 }
 
 int CPostalDatabase::UpdateState(int country, int state, std::string_view name,
                                  std::string_view abbreviation) {
-  bool updated = false;
-  {
-    std::unique_lock lock(m_lock);
+  return EditLocked(kErrorUpdatingState, [&] {
     PostalState* s = StateAt(country, state);
-    if (s) {
-      StoreStateTexts(*s, name, abbreviation);
-      RebuildStateLookup(*CountryAt(country));
-      m_modified = true;
-      updated = true;
-    }
-  }
-  if (!updated) {
-    Report(kErrorUpdatingState);
-    return -1;
-  }
-  return 1;
+    if (!s) return -1;
+    StoreStateTexts(*s, name, abbreviation);
+    RebuildStateLookup(*CountryAt(country));
+    return 1;
+  });
 }
 
 // --- Reading ---------------------------------------------------------------
