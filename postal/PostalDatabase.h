@@ -178,6 +178,9 @@ class CPostalDatabase {
   PostalState* StateAt(int country, int state);
   const PostalCountry* CountryAt(int country) const;
   const PostalState* StateAt(int country, int state) const;
+  // The city that a list row's item data names (state in the low word, city
+  // in the high word), or null; the caller holds the lock.
+  const PostalCity* CityOfItemData(int country, std::uint32_t itemData) const;
   int FindStateLocked(const PostalCountry& country, std::string_view text) const;
   void StopLoader();
 

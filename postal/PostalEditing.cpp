@@ -402,28 +402,29 @@ std::vector<PostalCityRow> CPostalDatabase::GetCityRowsSelect(int country, int s
   return rows;
 }
 
+const PostalCity* CPostalDatabase::CityOfItemData(int country, std::uint32_t itemData) const {
+  const PostalState* state = StateAt(country, LowWord(itemData));
+  const auto city = static_cast<std::size_t>(HighWord(itemData));
+  return state && city < state->cities.size() ? &state->cities[city] : nullptr;
+}
+
 int CPostalDatabase::CompareCityNames(int country, std::uint32_t itemData1,
                                       std::uint32_t itemData2) const {
   std::shared_lock lock(m_lock);
-  const PostalState* s1 = StateAt(country, LowWord(itemData1));
-  const PostalState* s2 = StateAt(country, LowWord(itemData2));
-  const auto c1 = static_cast<std::size_t>(HighWord(itemData1));
-  const auto c2 = static_cast<std::size_t>(HighWord(itemData2));
-  if (!s1 || !s2 || c1 >= s1->cities.size() || c2 >= s2->cities.size()) return 0;
-  const std::string a = FoldAscii(s1->cities[c1].name), b = FoldAscii(s2->cities[c2].name);
-  return a.compare(b);
+  const PostalCity* city1 = CityOfItemData(country, itemData1);
+  const PostalCity* city2 = CityOfItemData(country, itemData2);
+  if (!city1 || !city2) return 0;
+  return FoldAscii(city1->name).compare(FoldAscii(city2->name));
 }
 
 int CPostalDatabase::CompareCityCodes(int country, std::uint32_t itemData1,
                                       std::uint32_t itemData2) const {
   std::shared_lock lock(m_lock);
-  const PostalState* s1 = StateAt(country, LowWord(itemData1));
-  const PostalState* s2 = StateAt(country, LowWord(itemData2));
-  const auto c1 = static_cast<std::size_t>(HighWord(itemData1));
-  const auto c2 = static_cast<std::size_t>(HighWord(itemData2));
-  if (!s1 || !s2 || c1 >= s1->cities.size() || c2 >= s2->cities.size()) return 0;
-  const auto a = static_cast<std::int32_t>(s1->cities[c1].postalCode);
-  const auto b = static_cast<std::int32_t>(s2->cities[c2].postalCode);
+  const PostalCity* city1 = CityOfItemData(country, itemData1);
+  const PostalCity* city2 = CityOfItemData(country, itemData2);
+  if (!city1 || !city2) return 0;
+  const auto a = static_cast<std::int32_t>(city1->postalCode);
+  const auto b = static_cast<std::int32_t>(city2->postalCode);
   return a > b ? 1 : (a < b ? -1 : 0);
 }
 
