@@ -17,7 +17,6 @@
 #include "books/ui/CorvellaView.h"
 #include "books/ui/RecordClipboard.h"
 #include "common/Settings.h"
-#include "platform/Paths.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
@@ -151,7 +150,7 @@ bool CCorvellaApp::InitInstance(const QStringList& arguments) {
   PlaceMainWindow();
   trace_.push_back("placement");
 
-  postalFilePath_ = platform::JoinPath(CSettings().GetDataDirectory(), "Postal.Codes");
+  postalFilePath_ = postal::PostalFilePath();
   if (openPostal_) openPostal_(postalFilePath_);
   trace_.push_back("postal");
 

@@ -186,7 +186,11 @@ bool CPostalDatabase::SaveIfModified() {
       if (cursor) cursor(false);
     }
   } busy(m_saveCursor);
-  return Save(platform::JoinPath(CSettings().GetDataDirectory(), kPostalFileName));
+  return Save(PostalFilePath());
+}
+
+std::string PostalFilePath() {
+  return platform::JoinPath(CSettings().GetDataDirectory(), kPostalFileName);
 }
 
 }  // namespace postal

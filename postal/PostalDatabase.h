@@ -26,6 +26,10 @@ namespace postal {
 
 inline constexpr const char* kPostalFileName = "Postal.Codes";
 
+// Where the postal-codes file lives: in the data directory as it is now
+// (browsing for a missing file moves it).
+std::string PostalFilePath();
+
 // Asks the user to pick a "Postal.Codes" file; the user interface plugs in
 // its file dialog.
 class PostalFileBrowser {

@@ -12,7 +12,6 @@
 
 #include "common/Settings.h"
 #include "platform/MessageBox.h"
-#include "platform/Paths.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
@@ -335,7 +334,7 @@ void CConfigVerifyPage::AddState() {
 
 void CConfigVerifyPage::OnSave() {
   const WaitCursor wait;
-  Database().Save(platform::JoinPath(CSettings().GetDataDirectory(), kPostalFileName));
+  Database().Save(PostalFilePath());
 }
 
 void CConfigVerifyPage::OnVerifyFile() {
