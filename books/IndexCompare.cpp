@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "books/DateStamp.h"
+
 namespace books {
 namespace {
 
@@ -54,7 +56,7 @@ DateTimeParts ParseDateTimeText(std::string_view text) {
         break;
       case kYear:
         if (c == '/') {
-          parts.year = NumberAt(text, i + 1);
+          parts.year = StampYearSince1900(NumberAt(text, i + 1));
           stage = kDay;
         }
         break;

@@ -25,8 +25,10 @@ struct DateTimeParts {
 // Scans from the last character toward the second: seconds after the first
 // ':', minutes after the second, the hour after the first blank with a ':'
 // three characters on, the year after the next '/', the day after the one
-// before it; then the month at the start. Works for the "%02u/%02u/%02u -
-// %02u:%02u:%02u" stamps, whose years from 2000 on are 100 and above.
+// before it; then the month at the start. The year is given as years since
+// 1900 whichever form the stamp wrote it in (StampYearSince1900), so stamps
+// with two-digit years from 2000 on and older ones with 100 and above order
+// by their dates.
 DateTimeParts ParseDateTimeText(std::string_view text);
 
 // Negative when a is earlier than b, 0 when equal, positive when later.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "books/DateStamp.h"
 #include "platform/CommandBus.h"
 #include "platform/LocalTime.h"
 #include "platform/MessageBox.h"
@@ -68,7 +69,7 @@ std::string RecordDateStamp() {
   stamp.push_back('/');
   AppendTwoDigits(stamp, static_cast<unsigned>(now.day));
   stamp.push_back('/');
-  AppendTwoDigits(stamp, static_cast<unsigned>(now.year - 1900));
+  AppendTwoDigits(stamp, TwoDigitStampYear(static_cast<std::uint32_t>(now.year - 1900)));
   stamp.append(" - ");
   AppendTwoDigits(stamp, static_cast<unsigned>(now.hour));
   stamp.push_back(':');

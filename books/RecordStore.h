@@ -44,8 +44,10 @@ enum class StoreError {
   EndOfFile,   // no further record (ReadStoredRecord)
 };
 
-// "%02u/%02u/%02u - %02u:%02u:%02u": month, day, year - 1900, hour, minute,
-// second of the local time (platform clock, which tests can fix).
+// "%02u/%02u/%02u - %02u:%02u:%02u": month, day, the last two digits of the
+// year, hour, minute, second of the local time (platform clock, which tests
+// can fix). Always 19 characters, what the date-time mask holds; readers take
+// the year as DateStamp.h says.
 std::string RecordDateStamp();
 
 class ChainCursor;

@@ -30,4 +30,8 @@ std::optional<std::string_view> InputMask(int maskNumber) {
   return kInputMasks[static_cast<std::size_t>(maskNumber)];
 }
 
+bool IsDateMask(int maskNumber) {
+  return maskNumber == 9 || maskNumber == 11;
+}
+
 }  // namespace editor

@@ -13,4 +13,8 @@ inline constexpr int kLastInputMask = 13;
 // other number. Mask 8 is the empty text.
 std::optional<std::string_view> InputMask(int maskNumber);
 
+// The masks that begin with a date whose year takes two positions (Date and
+// the date-time masks).
+bool IsDateMask(int maskNumber);
+
 }  // namespace editor

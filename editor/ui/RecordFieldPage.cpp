@@ -1,12 +1,17 @@
 #include "editor/ui/RecordFieldPage.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include "books/DateStamp.h"
+#include "editor/InputMask.h"
 #include "editor/ui/RecordFieldFormat.h"
 #include "platform/ui/WidgetText.h"
+#include "postal/FoldedText.h"
 #include "postal/PostalDatabase.h"
 
 namespace editor::ui {
@@ -55,6 +60,7 @@ CRecordFieldPage::CRecordFieldPage(Kind kind, QWidget* parent)
     auto* edit = new CRecordFieldFormat(this);
     edit->setObjectName(QStringLiteral("field%1").arg(field));
     m_edits.push_back(edit);
+    m_masks.push_back(0);
     if (field == kMiddleNameField) {
       // The middle name sits beside the first name, under its label.
       m_labels.push_back(nullptr);
@@ -115,6 +121,7 @@ void CRecordFieldPage::ApplyFields(const books::BookFields& fields) {
     if (m_labels[i] != nullptr) m_labels[i]->setText(FromAnsi(fields.GetFieldName(m_fields[i])));
     CRecordFieldFormat* edit = m_edits[i];
     if (edit->IsAttached()) edit->Detach();
+    m_masks[i] = 0;
     const int mask = fields.FieldMaskNumber(m_fields[i]);
     if (mask == 0) continue;
     edit->Attach();
@@ -122,6 +129,7 @@ void CRecordFieldPage::ApplyFields(const books::BookFields& fields) {
       edit->Detach();
       continue;
     }
+    m_masks[i] = mask;
     // The record pages' behaviour: the caret stays where it is put, the
     // Insert key switches between inserting and overwriting.
     edit->SetSelectAllOnFocus(false);
@@ -137,13 +145,18 @@ void CRecordFieldPage::ClearMasks() {
   for (CRecordFieldFormat* edit : m_edits) {
     if (edit->IsAttached()) edit->Detach();
   }
+  std::fill(m_masks.begin(), m_masks.end(), 0);
 }
 
 void CRecordFieldPage::Load(const books::RecordBuffer& buffer) {
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
     const std::string_view value = books::BufferFieldText(buffer, m_fields[i]);
     CRecordFieldFormat* edit = m_edits[i];
-    if (edit->IsAttached()) {
+    if (edit->IsAttached() && IsDateMask(m_masks[i])) {
+      // A stamp of an older book ("12/19/126 - ...") would not fit the two
+      // year positions; shown with its two-digit year it keeps its date.
+      edit->LoadValue(books::WithTwoDigitYear(value));
+    } else if (edit->IsAttached()) {
       edit->LoadValue(value);
     } else {
       edit->setText(FromAnsi(value));
@@ -174,6 +187,7 @@ bool CRecordFieldPage::FillCountries() {
   if (names.empty()) return false;
   m_country->clear();
   for (const std::string& name : names) m_country->addItem(FromAnsi(name));
+  m_tableCountries = m_country->count();
   m_bCountriesFilled = true;
   return true;
 }
@@ -181,7 +195,16 @@ bool CRecordFieldPage::FillCountries() {
 void CRecordFieldPage::LoadCountry(std::string country) {
   if (country.empty()) country = kDefaultCountry;
   if (FillCountries()) {
-    m_country->setCurrentIndex(m_database->FindCountry(country));
+    // The list holds the table's countries (position = country index) and,
+    // after them, the record's own country when the table does not know it.
+    while (m_country->count() > m_tableCountries) m_country->removeItem(m_tableCountries);
+    const int index = m_database->FindCountry(country);
+    if (index == 0 && !postal::EqualsNoCase(m_database->GetCountryName(0), country)) {
+      m_country->addItem(FromAnsi(country));
+      m_country->setCurrentIndex(m_tableCountries);
+      return;
+    }
+    m_country->setCurrentIndex(index);
     return;
   }
   // Without the table only the record's own country can be shown; it is
@@ -193,9 +216,9 @@ void CRecordFieldPage::LoadCountry(std::string country) {
 
 std::string CRecordFieldPage::SavedCountry() const {
   if (!m_bCountriesFilled) return ToAnsi(m_country->currentText());
-  // A record always stores a country of the table; one the table does not
-  // know is saved as entry 0.
   int index = m_country->currentIndex();
+  // A country the table does not know is kept as the record had it.
+  if (index >= m_tableCountries) return ToAnsi(m_country->itemText(index));
   if (index < 0) index = 0;
   return m_database->GetCountryName(index);
 }

@@ -45,7 +45,8 @@ class CRecordFieldPage : public QWidget {
   void Save(books::RecordBuffer* buffer) const;
 
   // Location page: the country list. While the table is missing or loading
-  // the list holds only the record's own country, which is saved unchanged.
+  // the list holds only the record's own country, which is saved unchanged;
+  // so is a country that the table does not know, listed after the table's.
   void SetPostalDatabase(postal::CPostalDatabase* database) { m_database = database; }
   QComboBox* CountryList() const { return m_country; }
 
@@ -62,10 +63,12 @@ class CRecordFieldPage : public QWidget {
   Kind m_kind;
   std::vector<int> m_fields;  // the page's fields in row order
   std::vector<CRecordFieldFormat*> m_edits;
+  std::vector<int> m_masks;       // each edit's mask number, 0 for a plain edit
   std::vector<QLabel*> m_labels;  // nullptr for a field without a label
   QComboBox* m_country = nullptr;
   QLabel* m_countryLabel = nullptr;
   bool m_bCountriesFilled = false;
+  int m_tableCountries = 0;  // the list's entries from the table
   postal::CPostalDatabase* m_database = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "books/DateStamp.h"
 #include "books/IndexCompare.h"
 
 namespace books {
@@ -59,6 +60,42 @@ TEST(DateTimeTextTest, StampsCompareByTimeAcrossTheYear2000) {
   EXPECT_EQ(CompareDateTimeText("03/04/105 - 06:07:08", "03/04/105 - 06:07:08"), 0);
   const DateTimeParts parts = ParseDateTimeText("12/31/99 - 23:58:57");
   EXPECT_EQ(parts, (DateTimeParts{99, 12, 31, 23, 58, 57}));
+}
+
+TEST(DateTimeTextTest, EveryFormOfAYearMeansTheSameDate) {
+  struct Case {
+    std::uint32_t written;
+    std::uint32_t since1900;
+  };
+  const Case years[] = {{97, 97},   {99, 99},     {0, 100},      {26, 126},  {69, 169},
+                        {70, 70},   {100, 100},   {126, 126},    {1997, 97}, {2026, 126},
+                        {999, 999}, {9999, 8099}, {10000, 10000}};
+  for (const Case& c : years) EXPECT_EQ(StampYearSince1900(c.written), c.since1900) << c.written;
+
+  // The same moment in the two-digit, the older three-digit and the full form.
+  EXPECT_EQ(CompareDateTimeText("12/19/26 - 01:40:18", "12/19/126 - 01:40:18"), 0);
+  EXPECT_EQ(CompareDateTimeText("01/01/00 - 00:00:01", "01/01/2000 - 00:00:01"), 0);
+  EXPECT_LT(CompareDateTimeText("12/31/99 - 23:59:59", "01/01/00 - 00:00:00"), 0);
+  EXPECT_LT(CompareDateTimeText("12/31/125 - 23:59:59", "01/01/26 - 00:00:00"), 0);
+
+  struct Text {
+    const char* stored;
+    const char* shown;
+  };
+  const Text texts[] = {
+      {"12/19/126 - 01:40:18", "12/19/26 - 01:40:18"},
+      {"1/2/100 - 03:04:05", "1/2/00 - 03:04:05"},
+      {"12/31/1997 - 23:59:59", "12/31/97 - 23:59:59"},
+      {"12/31/126", "12/31/26"},                       // a Date field
+      {"12/19/26 - 01:40:18", "12/19/26 - 01:40:18"},  // already fits
+      {"12/31/97 - 23:59:59", "12/31/97 - 23:59:59"},
+      {"01/01/170 - 00:00:00", "01/01/170 - 00:00:00"},  // 2070: two digits would mean 1970
+      {"01/01/1969 - 00:00:00", "01/01/1969 - 00:00:00"},
+      {"01/01/12345 - 00:00:00", "01/01/12345 - 00:00:00"},
+      {"Call back/soon/126", "Call back/soon/126"},  // not a date
+      {"", ""},
+  };
+  for (const Text& t : texts) EXPECT_EQ(WithTwoDigitYear(t.stored), t.shown) << t.stored;
 }
 
 TEST(DateTimeTextTest, MissingPartsCountAsZeroAndHugeNumbersSaturate) {
@@ -127,6 +164,32 @@ TEST_F(IndexRowsTest, SortByTextColumnAndByDateStampColumn) {
   // Every neighbouring pair is in the comparison's order.
   for (std::size_t i = 1; i < rows_.size(); ++i)
     EXPECT_LE(CompareIndexRows(store_, rows_.Id(i - 1), rows_.Id(i), 27, true), 0);
+}
+
+TEST_F(IndexRowsTest, EveryDateColumnSortsOldAndNewStampsByTheirDates) {
+  BookFields fields;
+  fields.SetDefaults();
+  // Newest first: 2026 and 2000 each written in both forms, 1997 once.
+  const std::vector<std::string> order = {"12/19/26 - 01:40:18", "12/19/126 - 01:40:17",
+                                          "01/01/00 - 00:00:01", "01/01/100 - 00:00:00",
+                                          "12/31/97 - 23:59:59", ""};
+  for (int field : {24, 25, 26, 27}) {
+    ASSERT_TRUE(IsDateStampField(fields, field)) << field;
+    RecordStore store;
+    IndexRows rows;
+    for (const int i : {3, 0, 5, 2, 4, 1}) {
+      auto buffer = NewRecordBuffer();
+      SetBufferField(buffer.get(), field, order[static_cast<std::size_t>(i)]);
+      std::vector<std::uint8_t> image(kRecordHeaderSize + RecordBufferLength(buffer.get()));
+      PackRecord(buffer.get(), image.data());
+      rows.Insert({"", store.InsertRawRecord(image.data(), image.size())});
+    }
+    rows.SortByField(store, field, true);
+    std::vector<std::string> sorted;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      sorted.emplace_back(store.FieldText(rows.Id(i), field));
+    EXPECT_EQ(sorted, order) << field;
+  }
 }
 
 TEST_F(IndexRowsTest, SortKeepsOrderOfEqualRowsAndHandlesGoneRecords) {

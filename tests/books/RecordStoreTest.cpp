@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/LocalTime.h"
@@ -163,11 +164,20 @@ TEST_F(RecordStoreTest, AddStampsTheLastUpdateField) {
   auto buffer = NewRecordBuffer();
   SetBufferField(buffer.get(), 3, "Lee");
   const RecordId id = store_.AddRecord(buffer.get());
-  EXPECT_EQ(BufferFieldText(*buffer, 27), "01/02/100 - 03:04:05");  // the caller sees it
-  EXPECT_EQ(store_.FieldText(id, 27), "01/02/100 - 03:04:05");
+  EXPECT_EQ(BufferFieldText(*buffer, 27), "01/02/00 - 03:04:05");  // the caller sees it
+  EXPECT_EQ(store_.FieldText(id, 27), "01/02/00 - 03:04:05");
 
-  platform::SetClockForTesting(platform::MakeLocalDateTime(1999, 12, 31, 23, 59, 58));
-  EXPECT_EQ(RecordDateStamp(), "12/31/99 - 23:59:58");
+  // Always the 19 characters of the date-time mask, years from 2000 on too.
+  const std::pair<platform::LocalDateTime, const char*> stamps[] = {
+      {platform::MakeLocalDateTime(1997, 3, 4, 5, 6, 7), "03/04/97 - 05:06:07"},
+      {platform::MakeLocalDateTime(1999, 12, 31, 23, 59, 58), "12/31/99 - 23:59:58"},
+      {platform::MakeLocalDateTime(2000, 1, 1, 0, 0, 1), "01/01/00 - 00:00:01"},
+      {platform::MakeLocalDateTime(2026, 12, 19, 1, 40, 18), "12/19/26 - 01:40:18"},
+  };
+  for (const auto& [when, text] : stamps) {
+    platform::SetClockForTesting(when);
+    EXPECT_EQ(RecordDateStamp(), text);
+  }
 
   fields_.SetFieldCode(27, 0);
   fields_.SetFieldCode(29, kCodeLastUpdate);  // field 29 is never stamped

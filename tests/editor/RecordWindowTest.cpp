@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "books/IndexCompare.h"
 #include "common/Settings.h"
 #include "editor/RecordEditing.h"
 #include "editor/ui/RecordFieldFormat.h"
@@ -25,6 +26,7 @@
 #include "editor/ui/RecordNotePage.h"
 #include "editor/ui/RecordSheet.h"
 #include "editor/ui/RecordWindowHost.h"
+#include "platform/LocalTime.h"
 #include "platform/Paths.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/HelpWindow.h"
@@ -404,23 +406,93 @@ TEST_F(RecordWindowTest, CountryListKeepsTheRecordsCountryWhileTheTableIsMissing
   EXPECT_EQ(Stored(Sheet().CurrentRecordId(), 11), "Freedonia");
 }
 
-TEST_F(RecordWindowTest, CountryListOffersTheTableAndStoresAnUnknownCountryAsEntry0) {
+TEST_F(RecordWindowTest, CountryListOffersTheTableAndKeepsACountryItDoesNotKnow) {
   Load(database, SmallTable());
   host.database = &database;
   auto buffer = books::NewRecordBuffer();
   books::SetBufferField(buffer.get(), 11, "Freedonia");
   const RecordId freedonia = editor::AddBookRecord(book, buffer.get()).id;
-  books::SetBufferField(buffer.get(), 11, "Atlantis");
-  const RecordId atlantis = editor::AddBookRecord(book, buffer.get()).id;
+  books::SetBufferField(buffer.get(), 11, "Deutschland");
+  const RecordId deutschland = editor::AddBookRecord(book, buffer.get()).id;
 
   ShowRecord(freedonia);
   QComboBox* countries = Sheet().FieldPage(Kind::Location)->CountryList();
   EXPECT_EQ(countries->count(), 3);
   EXPECT_EQ(countries->currentIndex(), 2);
-  ShowRecord(atlantis);
-  EXPECT_EQ(countries->currentIndex(), 0);
+
+  // Not in the table: shown after the table's countries and stored as it was.
+  ShowRecord(deutschland);
+  EXPECT_EQ(countries->count(), 4);
+  EXPECT_EQ(countries->currentText(), QStringLiteral("Deutschland"));
   Click(Sheet().UpdateButton());
-  EXPECT_EQ(Stored(Sheet().CurrentRecordId(), 11), "Afghanistan");
+  const RecordId kept = Sheet().CurrentRecordId();
+  EXPECT_EQ(Stored(kept, 11), "Deutschland");
+
+  // Another record: the list is the table's again; the user may still choose
+  // a table country for the unknown one.
+  ShowRecord(freedonia);
+  EXPECT_EQ(countries->count(), 3);
+  ShowRecord(kept);
+  Sheet().Tabs()->setCurrentIndex(1);
+  countries->setFocus();
+  QTest::keyClick(countries, Qt::Key_Home);
+  QTest::keyClick(countries, Qt::Key_Down);
+  EXPECT_EQ(countries->currentText(), QStringLiteral("USA"));
+  Click(Sheet().UpdateButton());
+  EXPECT_EQ(Stored(Sheet().CurrentRecordId(), 11), "USA");
+}
+
+// Fields 23 (Date Time) and 24-27 (Last Call, Last EMail, Last Fax, Last
+// Update) all carry the 19-position date-time mask.
+TEST_F(RecordWindowTest, DateStampsOfEveryYearShowAndUpdateWithoutChangingTheirDates) {
+  platform::SetClockForTesting(platform::MakeLocalDateTime(2026, 12, 19, 1, 40, 18));
+  struct Year {
+    const char* stored;  // as books written before wrote it
+    const char* shown;
+  };
+  const Year years[] = {{"12/31/97 - 23:59:59", "12/31/97 - 23:59:59"},
+                        {"01/01/100 - 00:00:01", "01/01/00 - 00:00:01"},
+                        {"12/19/126 - 01:40:17", "12/19/26 - 01:40:17"}};
+  const int dateFields[] = {23, 24, 25, 26, 27};
+  for (const Year& year : years) {
+    auto buffer = books::NewRecordBuffer();
+    books::SetBufferField(buffer.get(), 3, "Stamped");
+    for (int field : dateFields) books::SetBufferField(buffer.get(), field, year.stored);
+    std::vector<std::uint8_t> image(books::kRecordHeaderSize +
+                                    books::RecordBufferLength(buffer.get()));
+    books::PackRecord(buffer.get(), image.data());
+    const RecordId id = book.store.InsertRawRecord(image.data(), image.size());
+    book.InsertRow({"Stamped", id});
+    book.Select(id);
+
+    ShowRecord(id);
+    Sheet().Tabs()->setCurrentIndex(5);
+    for (int field : dateFields)
+      EXPECT_EQ(Edit(Kind::Miscellaneous, field)->text(), QString::fromLatin1(year.shown))
+          << year.stored << " field " << field;
+
+    Click(Sheet().UpdateButton());
+    const RecordId updated = Sheet().CurrentRecordId();
+    for (int field : {23, 24, 25, 26}) {
+      EXPECT_EQ(Stored(updated, field), year.shown) << field;
+      EXPECT_EQ(books::CompareDateTimeText(Stored(updated, field), year.stored), 0) << field;
+    }
+    EXPECT_EQ(Stored(updated, 27), "12/19/26 - 01:40:18");  // the Update's own stamp
+  }
+
+  // A new record: typed dates and the Add's stamp come back as they went in.
+  ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  Sheet().Tabs()->setCurrentIndex(5);
+  TypeInto(Edit(Kind::Miscellaneous, 24), "010100000001");
+  TypeInto(Edit(Kind::Miscellaneous, 25), "123197235959");
+  Click(Sheet().AddButton());
+  const RecordId added = book.store.Head();
+  EXPECT_EQ(Stored(added, 24), "01/01/00 - 00:00:01");
+  EXPECT_EQ(Stored(added, 25), "12/31/97 - 23:59:59");
+  ShowRecord(added);
+  Sheet().Tabs()->setCurrentIndex(5);
+  EXPECT_EQ(Edit(Kind::Miscellaneous, 27)->text(), QStringLiteral("12/19/26 - 01:40:18"));
+  platform::ResetClockForTesting();
 }
 
 class PostalCheckTest : public RecordWindowTest {
