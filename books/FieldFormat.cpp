@@ -127,6 +127,22 @@ int BookFields::FindFieldByCode(std::uint32_t code) const {
   return -1;
 }
 
+int BookFields::FindLastUpdateField() const {
+  for (int i = 0; i < kShortFieldCount; ++i) {
+    if (defs[i].Code() == kCodeLastUpdate) return i;
+  }
+  return -1;
+}
+
+bool IsDateStampCode(std::uint32_t code) {
+  return code == kCodeLastCall || code == kCodeLastUpdate || code == kCodeLastFax ||
+         code == kCodeLastEMail;
+}
+
+bool FieldTakesFormat(int f, std::uint32_t code) {
+  return f != kNotesField || !IsDateStampCode(code);
+}
+
 int BookFields::FindPostalCodeField() const {
   for (std::uint32_t code : kPostalCodeRoles) {
     const int field = FindFieldByRole(code);

@@ -107,7 +107,9 @@ class BookFields {
 
   int FindFieldByRole(std::uint32_t code) const;  // fields 0-29, or -1
   int FindFieldByCode(std::uint32_t code) const;  // fields 0-28, or -1
-  int FindLastUpdateField() const { return FindFieldByCode(kCodeLastUpdate); }
+  // The field that adds stamp: the first of fields 0-27 with the Last Update
+  // format (the notes never take a stamp), or -1.
+  int FindLastUpdateField() const;
   // The postal-code field: code 0A, else 0B, else 0C; -1 when none.
   int FindPostalCodeField() const;
   int FieldOfColumn(int column) const;  // fields 0-29, or -1
@@ -120,6 +122,11 @@ class BookFields {
   bool GetAddressType(int field, std::string* destination) const;
   std::string GetFieldName(int field) const;
 };
+
+// Whether field f may take the format of code: the notes (field 28) take no
+// date-stamp format, whose stamp would replace them.
+bool FieldTakesFormat(int f, std::uint32_t code);
+bool IsDateStampCode(std::uint32_t code);
 
 // The order in which the postal-code role is looked up.
 inline constexpr std::array<std::uint32_t, 3> kPostalCodeRoles = {kCodePostalCode, kCodePostalCode4,

@@ -33,6 +33,7 @@ bool SetFieldFormatRow(books::BookFields& fields, int f, int row) {
   if (f < 0 || f >= books::kBookFieldCount || row < 0 || row >= books::kFieldFormatCount) {
     return false;
   }
+  if (!books::FieldTakesFormat(f, books::FieldFormatCode(row))) return false;
   const std::uint32_t kept =
       fields.GetFieldCode(f) & (books::kFieldInIndex | books::kFieldReservedBit);
   fields.SetFieldCode(f, kept | books::FieldFormatCode(row));

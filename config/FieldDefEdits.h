@@ -23,7 +23,8 @@ std::string FieldNameOf(std::string_view text);
 bool RenameField(books::BookFields& fields, int f, std::string_view name);
 
 // Gives field f the format of a row of the format table, keeping the
-// in-index bit and bit 0x20000000; false when f or the row is out of range.
+// in-index bit and bit 0x20000000; false when f or the row is out of range
+// or the field may not take that format (FieldTakesFormat).
 bool SetFieldFormatRow(books::BookFields& fields, int f, int row);
 
 // Makes f the last column: its 0-based position, or -1 when f already is a

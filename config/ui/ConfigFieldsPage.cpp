@@ -7,9 +7,17 @@
 
 #include "config/FieldDefEdits.h"
 #include "config/ui/FieldLists.h"
+#include "platform/MessageBox.h"
 #include "platform/ui/WidgetText.h"
+#include "platform/ui/WindowHandles.h"
 
 namespace config::ui {
+namespace {
+
+constexpr const char* kNoStampOnNotes =
+    "The Notes field cannot take a date-stamp format: its stamps would replace the notes.";
+
+}  // namespace
 
 CConfigFieldsPage::CConfigFieldsPage(ConfigBooks& books, QWidget* parent)
     : QWidget(parent), m_books(books) {
@@ -84,7 +92,14 @@ void CConfigFieldsPage::OnFormatSelect() {
   const int row = m_fields->currentRow();
   if (view == nullptr || row < 0 || m_formats->currentRow() < 0) return;
   const int f = FieldOfItem(m_fields, row);
-  if (!SetFieldFormatRow(view->Book().Fields(), f, m_formats->currentRow())) return;
+  const int format = m_formats->currentRow();
+  if (!books::FieldTakesFormat(f, books::FieldFormatCode(format))) {
+    platform::ShowMessageBox(platform::ui::HandleOf(this), kNoStampOnNotes,
+                             platform::kApplicationTitle, platform::MessageIcon::Warning);
+    ShowField(row);  // the field's own format again
+    return;
+  }
+  if (!SetFieldFormatRow(view->Book().Fields(), f, format)) return;
   view->MarkModified();
   m_books.CreateRecordWindow();
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "books/StoredRecord.h"
+
 #include <cstring>
 
 namespace books {
@@ -128,6 +130,21 @@ TEST(FieldFormat, PostalCodeRoleOrder) {
   EXPECT_EQ(fields.FindPostalCodeField(), 9);
   fields.SetFieldCode(12, kCodePostalCode);
   EXPECT_EQ(fields.FindPostalCodeField(), 12);
+}
+
+TEST(FieldFormat, TheNotesNeverTakeAStamp) {
+  BookFields fields;
+  fields.SetFieldCode(kNotesField, kCodeLastUpdate);
+  EXPECT_EQ(fields.FindLastUpdateField(), -1);  // an older book: the notes stay
+  fields.SetFieldCode(27, kCodeLastUpdate);
+  EXPECT_EQ(fields.FindLastUpdateField(), 27);
+
+  for (std::uint32_t code : {kCodeLastCall, kCodeLastUpdate, kCodeLastFax, kCodeLastEMail}) {
+    EXPECT_FALSE(FieldTakesFormat(kNotesField, code)) << code;
+    EXPECT_TRUE(FieldTakesFormat(27, code)) << code;
+  }
+  EXPECT_TRUE(FieldTakesFormat(kNotesField, kCodeDateTime));
+  EXPECT_TRUE(FieldTakesFormat(kNotesField, kCodeText));
 }
 
 TEST(FieldFormat, BookWithoutColumns) {

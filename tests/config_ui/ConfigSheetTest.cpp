@@ -230,6 +230,37 @@ TEST_F(ConfigSheetTest, FieldNamesAreTypedNotSet) {
   EXPECT_EQ(books.recordWindows, 1);
 }
 
+TEST_F(ConfigSheetTest, TheNotesFieldRefusesEveryDateStampFormat) {
+  CConfigFrame frame(books, &owner);
+  frame.show();
+  frame.ShowPage(CConfigSheet::kFieldsPage);
+  auto* page = frame.Sheet()->FieldsPage();
+  auto clickRow = [](QListWidget* list, int row) {
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+  };
+  clickRow(page->FieldList(), books::kNotesField);
+  ASSERT_EQ(page->NameEdit()->text(), "Notes");
+  const std::uint32_t notes = view.book.GetFieldCode(books::kNotesField);
+  for (int row : {17, 18, 19, 20}) {  // Last Call, Last Update, Last Fax, Last EMail
+    clickRow(page->FormatList(), row);
+    ASSERT_EQ(boxes.Count(), static_cast<std::size_t>(row - 16)) << row;
+    EXPECT_EQ(boxes.Last()->icon, platform::MessageIcon::Warning);
+    EXPECT_EQ(view.book.GetFieldCode(books::kNotesField), notes);
+    EXPECT_EQ(page->FormatList()->currentRow(), view.book.FieldFormatRow(books::kNotesField));
+  }
+  EXPECT_FALSE(view.window.modified);
+
+  // Any other format, and the stamp formats on any other field, are taken.
+  clickRow(page->FormatList(), 23);  // Date Time
+  EXPECT_EQ(view.book.GetFieldCode(books::kNotesField), books::kCodeDateTime);
+  clickRow(page->FieldList(), 22);
+  clickRow(page->FormatList(), 18);
+  EXPECT_EQ(view.book.GetFieldCode(22), books::kCodeLastUpdate);
+  EXPECT_EQ(boxes.Count(), 4u);
+}
+
 TEST_F(ConfigSheetTest, IndexColumnsFollowAddAndRemove) {
   const books::RecordId a = view.Add({{1, "Zoe"}, {3, "Adams"}});
   const books::RecordId b = view.Add({{1, "Amy"}, {3, "Baker"}});
