@@ -254,6 +254,8 @@ bool CBookFile::Open(BookWindow* view) {
   view->SetRedraw(false);
   view->ProgressStart(static_cast<std::uint32_t>(fileLength_ / 8));
   loading_ = true;
+  loadIncomplete_ = false;
+  openedPath_ = path_;
   workers_.Start([this](std::stop_token stop) { BookLoaderThread(this, stop); });
   return true;
 }
@@ -273,6 +275,7 @@ void BookLoaderThread(CBookFile* book, std::stop_token stop) {
   FileByteReader reader(book->fd_);
   std::uint64_t total = 0;
   StoreError error = StoreError::None;
+  std::uint32_t skipped = 0;
   bool more = true;
   while (more && !stop.stop_requested()) {
     std::vector<IndexRow> rows;
@@ -282,6 +285,11 @@ void BookLoaderThread(CBookFile* book, std::stop_token stop) {
         std::uint32_t consumed = 0;
         const RecordId id = store.ReadStoredRecord(book->fileKind_, reader, &consumed, &error);
         total += consumed;
+        if (id == 0 && error == StoreError::BadImage) {
+          // One damaged record: the next one follows it.
+          ++skipped;
+          continue;
+        }
         if (id == 0) {
           more = false;
           break;
@@ -304,9 +312,13 @@ void BookLoaderThread(CBookFile* book, std::stop_token stop) {
       window.ProgressSetPosition(position);
     });
   }
-  if (error != StoreError::None && error != StoreError::EndOfFile && !stop.stop_requested()) {
-    platform::GetCommandBus().Post(
-        [owner = book->mainWindow_] { ShowError(owner, kErrorReading); });
+  const bool damaged = skipped > 0 || (!more && error != StoreError::EndOfFile);
+  if (damaged && !stop.stop_requested()) {
+    // What the book holds is not the whole file: saving over it asks first.
+    book->loadIncomplete_ = true;
+    std::string text = kErrorReading;
+    if (skipped > 0) text += "\n" + std::to_string(skipped) + " record(s) skipped.";
+    platform::GetCommandBus().Post([owner = book->mainWindow_, text] { ShowError(owner, text); });
   }
   book->CloseFile();
   book->PostToWindow([saved](BookWindow& window) {

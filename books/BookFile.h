@@ -75,6 +75,12 @@ class CBookFile {
   bool WaitForSave();
   bool IsSaving() const;
   bool IsLoading() const { return loading_.load(); }
+  // Whether the loader left part of the file unread (damaged records skipped
+  // or the rest given up): the book then holds less than the file at the
+  // path it was opened from, and saving over that file loses the rest.
+  bool LoadIncomplete() const { return loadIncomplete_.load(); }
+  const std::string& OpenedPath() const { return openedPath_; }
+  void ClearLoadIncomplete() { loadIncomplete_ = false; }
   // Stops the loader (and every other worker that heeds a stop), waits for a
   // running save, and joins them all.
   void StopWorkers();
@@ -134,6 +140,8 @@ class CBookFile {
   std::shared_ptr<Link> link_ = std::make_shared<Link>();
 
   std::atomic<bool> loading_{false};
+  std::atomic<bool> loadIncomplete_{false};
+  std::string openedPath_;  // set on the UI thread before the loader starts
   mutable std::mutex saveMutex_;
   std::condition_variable saveEnded_;  // the save event: no save running
   bool saveRunning_ = false;

@@ -418,6 +418,50 @@ void RecordStore::DestroyHeap() {
   blocks_.shrink_to_fit();
 }
 
+namespace {
+
+// A record with links cut short by the end of the file, its missing bytes
+// zeros: it keeps the links that were read whole (none when the cut lies
+// before them). False when the image is bad even so (its lengths do not fit
+// its data, which no cut explains).
+bool KeepLinksReadWhole(std::uint8_t* image, std::size_t bytesRead) {
+  const std::size_t dataLength = ImageDataLength(image);
+  const std::size_t linksOffset = FieldOffset(kLinksField, image);
+  const std::size_t linksLength = ImageLinksLength(image);
+  if (linksOffset + linksLength > dataLength) return false;
+  std::uint8_t* area = image + kRecordHeaderSize + linksOffset;
+  const std::size_t inArea = bytesRead > linksOffset ? bytesRead - linksOffset : 0;
+  const std::size_t available = std::min(inArea, linksLength);
+  std::size_t kept = 0;
+  std::size_t textBytes = 0;
+  if (available >= LinksArea::kHeadSize) {
+    const std::size_t count = LinksArea::Count(area);
+    const std::size_t textsAt = LinksArea::TextsOffset(count);
+    // Lengths are trusted only while the whole table was read.
+    const std::size_t tableRead =
+        available >= textsAt ? count : (available - LinksArea::kHeadSize) / 2;
+    std::size_t end = textsAt;
+    for (; kept < tableRead; ++kept) {
+      const std::size_t n = LinksArea::LinkLength(area, kept);
+      if (n > kMaxLinkText || end + n > available) break;
+      end += n;
+      textBytes += n;
+    }
+    if (kept > 0) {
+      // Drop the entries of the links not kept: the texts move down.
+      const std::size_t newTextsAt = LinksArea::TextsOffset(kept);
+      std::memmove(area + newTextsAt, area + textsAt, textBytes);
+      area[0] = static_cast<std::uint8_t>(kept);
+    }
+  }
+  const std::size_t newLength = kept > 0 ? LinksArea::TextsOffset(kept) + textBytes : 0;
+  std::memset(area + newLength, 0, linksLength - newLength);
+  SetImageLinksLength(image, static_cast<std::uint16_t>(newLength));
+  return CheckStoredRecord(image, kRecordHeaderSize + dataLength) == ImageCheck::Ok;
+}
+
+}  // namespace
+
 RecordId RecordStore::ReadStoredRecord(int kind, ByteReader& in, std::uint32_t* consumed,
                                        StoreError* error) {
   auto fail = [error](StoreError why) {
@@ -429,7 +473,9 @@ RecordId RecordStore::ReadStoredRecord(int kind, ByteReader& in, std::uint32_t* 
   const std::ptrdiff_t got = in.Read(header, sizeof header);
   if (got < 0) return fail(StoreError::ReadFailed);
   if (consumed) *consumed = static_cast<std::uint32_t>(got);
-  if (static_cast<std::size_t>(got) < kRecordHeaderSize) return fail(StoreError::EndOfFile);
+  if (got == 0) return fail(StoreError::EndOfFile);
+  // Bytes after the last record that do not make a header.
+  if (static_cast<std::size_t>(got) < kRecordHeaderSize) return fail(StoreError::DamagedEnd);
 
   if (kind == kFileKindQ72) {
     // Older layout: notes length at 30, data length at 32, no links.
@@ -450,11 +496,17 @@ RecordId RecordStore::ReadStoredRecord(int kind, ByteReader& in, std::uint32_t* 
     return fail(StoreError::ReadFailed);
   }
   if (consumed) *consumed += static_cast<std::uint32_t>(data);
+  const bool cut = static_cast<std::size_t>(data) < n;
   // A record cut short by the end of the file keeps the bytes that were read.
   std::memset(image + kRecordHeaderSize + data, 0, n - static_cast<std::size_t>(data));
-  if (CheckStoredRecord(image, kRecordHeaderSize + n) != ImageCheck::Ok) {
+  // A link cut short would name a file that is not the one linked.
+  const bool ok = cut && ImageLinksLength(image) != 0
+                      ? KeepLinksReadWhole(image, static_cast<std::size_t>(data))
+                      : CheckStoredRecord(image, kRecordHeaderSize + n) == ImageCheck::Ok;
+  if (!ok) {
     ReleaseSlot(id);
-    return fail(StoreError::BadImage);
+    // A whole image is stepped over by its data length; a cut one ends the file.
+    return fail(cut ? StoreError::DamagedEnd : StoreError::BadImage);
   }
   SetImageNextId(image, head_);
   head_ = id;

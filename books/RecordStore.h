@@ -39,9 +39,11 @@ enum class StoreError {
   None,
   TooLong,  // the packed data would exceed 65,535 bytes
   NoMemory,
-  BadImage,    // an image from outside failed CheckStoredRecord
+  BadImage,    // an image from outside failed CheckStoredRecord; from a book
+               // file it was read whole, and the next image follows it
   ReadFailed,  // the file could not be read
   EndOfFile,   // no further record (ReadStoredRecord)
+  DamagedEnd,  // the file ends inside a record that cannot be kept
 };
 
 // "%02u/%02u/%02u - %02u:%02u:%02u": month, day, the last two digits of the
@@ -105,8 +107,11 @@ class RecordStore {
   // Reads one stored record from a book file (kind 4: the older layout) and
   // puts it at the head. 0 at the end of the file or on a fault (error says
   // which). consumed receives the bytes taken from the reader. A record cut
-  // short by the end of the file is kept with the bytes read; an image that
-  // fails CheckStoredRecord is refused (BadImage).
+  // short by the end of the file is kept with the bytes read, and with the
+  // links read whole when its links area was cut (DamagedEnd when its lengths
+  // do not fit even so). An image read whole that fails CheckStoredRecord is
+  // refused (BadImage) with its bytes consumed, so the next call reads the
+  // image after it.
   RecordId ReadStoredRecord(int kind, ByteReader& in, std::uint32_t* consumed,
                             StoreError* error = nullptr);
 

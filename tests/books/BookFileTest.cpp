@@ -319,8 +319,8 @@ TEST_F(BookFileTest, RecordCutShortAtTheEndIsKept) {
   EXPECT_EQ(boxes_.Count(), 0u);
 }
 
-TEST_F(BookFileTest, BadRecordEndsTheLoadAndKeepsWhatWasRead) {
-  SaveNewBook({"third", "second", "first"});
+TEST_F(BookFileTest, BadRecordInTheMiddleIsSkippedAndTheRestLoads) {
+  SaveNewBook({"fourth", "third", "second", "first"});
   Bytes file = ReadFile(path_);
   // The second image of the file claims a field longer than its data.
   const std::size_t second =
@@ -330,12 +330,74 @@ TEST_F(BookFileTest, BadRecordEndsTheLoadAndKeepsWhatWasRead) {
   CBookFile book(path_);
   RecordingBookWindow window;
   ASSERT_TRUE(OpenAndLoad(book, window));
-  EXPECT_EQ(book.Store().RecordCount(), 1u);
-  EXPECT_EQ(window.Rows(), (std::vector<IndexRow>{{"first", 1}}));
+  EXPECT_EQ(book.Store().RecordCount(), 3u);
+  std::vector<std::string> rows;
+  for (const IndexRow& row : window.Rows()) rows.push_back(row.text);
+  EXPECT_EQ(rows, (std::vector<std::string>{"first", "third", "fourth"}));
   ASSERT_EQ(boxes_.Count(), 1u);
-  EXPECT_EQ(boxes_.Last()->text, "Error reading file.");
+  EXPECT_EQ(boxes_.Last()->text, "Error reading file.\n1 record(s) skipped.");
   EXPECT_EQ(boxes_.Last()->owner, window.MainWindowHandle());
-  EXPECT_EQ(window.StatusTexts().back().number, 1u);
+  EXPECT_EQ(window.StatusTexts().back().number, 3u);
+  EXPECT_TRUE(book.LoadIncomplete());
+  EXPECT_EQ(book.OpenedPath(), path_);
+}
+
+TEST_F(BookFileTest, DamageAtTheEndIsReportedAndWhatWasReadStays) {
+  SaveNewBook({"second", "first"});
+  const Bytes whole = ReadFile(path_);
+  const std::size_t second =
+      BookHeader::kSize + kRecordHeaderSize + ImageDataLength(whole.data() + BookHeader::kSize);
+  struct Damage {
+    const char* what;
+    Bytes file;
+  };
+  Bytes stray = whole;
+  stray.insert(stray.end(), 20, 'x');  // too few bytes for another header
+  Bytes badCut(whole.begin(), whole.end() - 1);
+  badCut[second + 5] = 250;  // a bad last image cut short
+  for (const Damage& damage : {Damage{"stray bytes", stray}, Damage{"bad and cut", badCut}}) {
+    WriteFile(path_, damage.file);
+    boxes_.Clear();
+    CBookFile book(path_);
+    RecordingBookWindow window;
+    ASSERT_TRUE(OpenAndLoad(book, window));
+    EXPECT_GE(book.Store().RecordCount(), 1u) << damage.what;
+    ASSERT_EQ(boxes_.Count(), 1u) << damage.what;
+    EXPECT_EQ(boxes_.Last()->text, "Error reading file.") << damage.what;
+    EXPECT_TRUE(book.LoadIncomplete()) << damage.what;
+  }
+}
+
+TEST_F(BookFileTest, RecordCutInsideItsLinkLengthsIsKeptWithoutThem) {
+  {
+    CBookFile book(path_);
+    RecordingBookWindow window;
+    book.InitNewBook(&window);
+    AddNamed(book, "first");
+    AddNamed(book, "linked", "notes", {"/a/one", "/b/two", "/c/three"});
+    ASSERT_EQ(SaveAndWait(book), true);
+  }
+  Bytes file = ReadFile(path_);
+  // "linked" is first in the file; "first" follows it. Put it last and cut
+  // it inside its table of link lengths.
+  const std::size_t linkedSize =
+      kRecordHeaderSize + ImageDataLength(file.data() + BookHeader::kSize);
+  Bytes linked(file.begin() + BookHeader::kSize, file.begin() + BookHeader::kSize + linkedSize);
+  file.erase(file.begin() + BookHeader::kSize, file.begin() + BookHeader::kSize + linkedSize);
+  const std::size_t area = kRecordHeaderSize + FieldOffset(kLinksField, linked.data());
+  file.insert(file.end(), linked.begin(), linked.begin() + area + 3);
+  WriteFile(path_, file);
+
+  CBookFile book(path_);
+  RecordingBookWindow window;
+  ASSERT_TRUE(OpenAndLoad(book, window));
+  EXPECT_EQ(boxes_.Count(), 0u);
+  EXPECT_FALSE(book.LoadIncomplete());
+  ASSERT_EQ(book.Store().RecordCount(), 2u);
+  const RecordId cut = book.Store().Head();
+  EXPECT_EQ(book.Store().FieldText(cut, 3), "linked");
+  EXPECT_EQ(book.Store().FieldText(cut, kNotesField), "notes");
+  EXPECT_EQ(book.Store().FieldText(cut, kLinksField), "");
 }
 
 TEST_F(BookFileTest, LargeBookAsksWhetherToBuildTheIndex) {

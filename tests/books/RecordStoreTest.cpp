@@ -318,19 +318,82 @@ TEST_F(RecordStoreTest, ReadsStoredRecordsInReverse) {
   EXPECT_EQ(ImageNextId(store_.RecordData(1)), 0);
 }
 
-TEST_F(RecordStoreTest, BadStoredRecordIsRefused) {
+TEST_F(RecordStoreTest, BadStoredRecordIsSteppedOverByItsDataLength) {
   Bytes file = CurrentImage("good");
   Bytes bad = CurrentImage("bad");
   bad[0] = 200;  // field 0 runs past the data
   file.insert(file.end(), bad.begin(), bad.end());
+  const Bytes after = CurrentImage("after");
+  file.insert(file.end(), after.begin(), after.end());
   MemoryByteReader reader(file.data(), file.size());
   std::uint32_t consumed = 0;
   StoreError error = StoreError::None;
   EXPECT_EQ(store_.ReadStoredRecord(kFileKindQ73, reader, &consumed, &error), 1);
   EXPECT_EQ(store_.ReadStoredRecord(kFileKindQ73, reader, &consumed, &error), 0);
   EXPECT_EQ(error, StoreError::BadImage);
-  EXPECT_EQ(store_.RecordCount(), 1u);
-  EXPECT_EQ(Chain(), (std::vector<RecordId>{1}));
+  EXPECT_EQ(consumed, bad.size());  // the reader stands at the next image
+  const RecordId next = store_.ReadStoredRecord(kFileKindQ73, reader, &consumed, &error);
+  ASSERT_NE(next, 0);
+  EXPECT_EQ(store_.FieldText(next, 0), "after");
+  EXPECT_EQ(store_.RecordCount(), 2u);
+  EXPECT_EQ(Chain(), (std::vector<RecordId>{next, 1}));
+
+  // A bad image whose data runs past the end cannot be stepped over.
+  Bytes tail = CurrentImage("tail");
+  tail[0] = 200;
+  tail.resize(tail.size() - 1);
+  MemoryByteReader cut(tail.data(), tail.size());
+  EXPECT_EQ(store_.ReadStoredRecord(kFileKindQ73, cut, &consumed, &error), 0);
+  EXPECT_EQ(error, StoreError::DamagedEnd);
+  EXPECT_EQ(store_.RecordCount(), 2u);
+
+  // Bytes after the last record too few for a header.
+  MemoryByteReader stray(after.data(), 20);
+  EXPECT_EQ(store_.ReadStoredRecord(kFileKindQ73, stray, &consumed, &error), 0);
+  EXPECT_EQ(error, StoreError::DamagedEnd);
+}
+
+TEST_F(RecordStoreTest, RecordCutInsideItsLinksKeepsTheLinksReadWhole) {
+  // Fields "rec" (3 bytes), notes "notes" (5), links "ab" and "cde": the
+  // links area starts at data offset 8 with the count, the reserved byte, two
+  // lengths (offsets 10-13) and the texts (14-18).
+  auto buffer = NewRecordBuffer();
+  SetBufferField(buffer.get(), 0, "rec");
+  SetBufferField(buffer.get(), kNotesField, "notes");
+  AddBufferLink(buffer.get(), "ab");
+  AddBufferLink(buffer.get(), "cde");
+  Bytes whole(kRecordHeaderSize + RecordBufferLength(buffer.get()));
+  PackRecord(buffer.get(), whole.data());
+  struct Cut {
+    std::size_t dataRead;
+    std::vector<std::string> links;
+  };
+  const Cut cuts[] = {
+      {6, {}},             // inside the notes
+      {9, {}},             // inside the area's head
+      {12, {}},            // inside the length table
+      {15, {}},            // inside the first link's text
+      {17, {"ab"}},        // inside the second link's text
+      {19, {"ab", "cde"}}  // whole
+  };
+  for (const Cut& cut : cuts) {
+    store_.Clear();
+    MemoryByteReader reader(whole.data(), kRecordHeaderSize + cut.dataRead);
+    std::uint32_t consumed = 0;
+    StoreError error = StoreError::None;
+    const RecordId id = store_.ReadStoredRecord(kFileKindQ73, reader, &consumed, &error);
+    ASSERT_NE(id, 0) << cut.dataRead;
+    EXPECT_EQ(consumed, kRecordHeaderSize + cut.dataRead);
+    EXPECT_EQ(store_.FieldText(id, 0), "rec");
+    auto read = NewRecordBuffer();
+    ASSERT_EQ(store_.ReadRecord(id, read.get()), 1);
+    std::vector<std::string> links;
+    for (std::size_t i = 0; i < read->linkCount; ++i) links.emplace_back(BufferLinkText(*read, i));
+    EXPECT_EQ(links, cut.links) << cut.dataRead;
+    EXPECT_EQ(CheckStoredRecord(store_.RecordData(id),
+                                kRecordHeaderSize + ImageDataLength(store_.RecordData(id))),
+              ImageCheck::Ok);
+  }
 }
 
 TEST_F(RecordStoreTest, ReadsTheOlderRecordLayout) {
