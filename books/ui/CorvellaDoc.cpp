@@ -29,6 +29,10 @@ std::string WithText(std::string_view format, const std::string& text) {
   return out;
 }
 
+constexpr std::string_view kSaveOverDamaged =
+    "%s\ncould not be read whole: some of its records are not in the book.\n\n"
+    "Save over it anyway and lose them? Choose No to save the book under another name.";
+
 }  // namespace
 
 CCorvellaDoc::CCorvellaDoc() {
@@ -84,6 +88,28 @@ bool CCorvellaDoc::OnSaveDocument(const QString& path) {
   if (m_bookFile->Save() != books::SaveStart::Started) return false;
   SetModified(false);
   return true;
+}
+
+CCorvellaDoc::SaveTarget CCorvellaDoc::ConfirmSaveTarget(const QString& target) {
+  if (!m_bookFile || !m_bookFile->LoadIncomplete() ||
+      FileSystemPath(target) != m_bookFile->OpenedPath())
+    return SaveTarget::Write;
+  platform::MessageBoxRequest box;
+  box.owner = platform::ui::kMainWindowHandle;
+  box.text = WithText(kSaveOverDamaged, platform::ui::ToAnsi(target));
+  box.caption = platform::kApplicationTitle;
+  box.icon = platform::MessageIcon::Warning;
+  box.buttons = platform::MessageButtons::YesNoCancel;
+  box.defaultButton = 1;  // No: another name keeps the damaged file
+  switch (platform::ShowMessageBox(box)) {
+    case platform::IDYES:
+      m_bookFile->ClearLoadIncomplete();
+      return SaveTarget::Write;
+    case platform::IDNO:
+      return SaveTarget::OtherName;
+    default:
+      return SaveTarget::Cancel;
+  }
 }
 
 void CCorvellaDoc::OnCloseDocument() {

@@ -35,6 +35,9 @@ class CCorvellaDoc : public platform::ui::Document {
   // could not be created, which has been reported, or the book is still
   // loading); the document then stays modified.
   bool OnSaveDocument(const QString& path) override;
+  // A book whose file could not be read to its end asks before it is saved
+  // over that file: Yes writes, No asks for another name.
+  SaveTarget ConfirmSaveTarget(const QString& target) override;
   // Stops and joins every worker of the book (a running save is waited for),
   // then frees the records, then closes the frames.
   void OnCloseDocument() override;

@@ -112,17 +112,27 @@ bool Document::SaveModified() {
   return true;
 }
 
+Document::SaveTarget Document::ConfirmSaveTarget(const QString& /*target*/) {
+  return SaveTarget::Write;
+}
+
 bool Document::DoFileSave() {
   return DoSave(path_);
 }
 
 bool Document::DoSave(const QString& path, bool replace) {
   QString target = path;
-  if (target.isEmpty()) {
-    DocManager* manager = Manager();
-    if (manager == nullptr) return false;
-    target = manager->PromptSaveName(this);
-    if (target.isEmpty()) return false;
+  for (;;) {
+    if (target.isEmpty()) {
+      DocManager* manager = Manager();
+      if (manager == nullptr) return false;
+      target = manager->PromptSaveName(this);
+      if (target.isEmpty()) return false;
+    }
+    const SaveTarget answer = ConfirmSaveTarget(target);
+    if (answer == SaveTarget::Cancel) return false;
+    if (answer == SaveTarget::Write) break;
+    target.clear();
   }
   if (!OnSaveDocument(target)) return false;
   if (replace) SetPathName(target);

@@ -65,6 +65,11 @@ class Document : public QObject {
   // document takes the new path.
   bool DoSave(const QString& path, bool replace = true);
 
+  // Asked before every save whether to write to target, ask for another
+  // name, or give the save up. The base always writes.
+  enum class SaveTarget { Write, OtherName, Cancel };
+  virtual SaveTarget ConfirmSaveTarget(const QString& target);
+
   bool IsClosing() const { return closing_; }
 
  signals:

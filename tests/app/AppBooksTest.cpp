@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 #include "app/BookStatusBar.h"
@@ -36,6 +39,23 @@ class AppBooksTest : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     NewApp();
+  }
+
+  // Opens a menu of the menu bar and clicks one of its entries.
+  void ClickMenu(const QString& menuText, const QString& entryText) {
+    QMenuBar* bar = app->Frame()->menuBar();
+    QAction* menuAction = nullptr;
+    for (QAction* action : bar->actions())
+      if (action->text() == menuText) menuAction = action;
+    ASSERT_NE(menuAction, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+    QMenu* menu = menuAction->menu();
+    ASSERT_TRUE(PumpUntil([&] { return menu->isVisible(); }));
+    QAction* entry = nullptr;
+    for (QAction* action : menu->actions())
+      if (action->text() == entryText) entry = action;
+    ASSERT_NE(entry, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
   }
 
   platform::ui::QtCommandBus bus;
@@ -116,6 +136,76 @@ TEST_F(AppBooksTest, ImportExportRunsItsSheetOnTheActiveBook) {
   ASSERT_EQ(answerer.SeenWindows().size(), 1u);
   EXPECT_EQ(answerer.SeenWindows()[0].caption, QStringLiteral("Import / Export"));
   EXPECT_FALSE(book->IsModified());
+}
+
+// A book with a damaged record: the rest loads, and Ctrl+S over its own file
+// asks first. No saves under another name and leaves the damaged file alone;
+// Yes writes over it.
+TEST_F(AppBooksTest, SavingOverABookThatWasNotReadWholeAsksFirst) {
+  const QString path = dir.filePath(QStringLiteral("damaged.zq"));
+  std::string bytes =
+      test_books::BookBytes(test_books::LastNameRecords({"Smith", "Jones", "Brown"}));
+  const std::size_t second =
+      books::BookHeader::kSize + test_books::RecordImage({{3, "Smith"}}).size();
+  bytes[second + 3] = static_cast<char>(250);  // Jones's last name runs past its data
+  ASSERT_TRUE(test_books::WriteFileBytes(path.toStdString(), bytes));
+  ASSERT_TRUE(app->InitInstance({path}));
+  auto* book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
+  ASSERT_NE(book, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return !book->BookFile()->IsLoading() && boxes.Count() == 1; }));
+  EXPECT_EQ(boxes.Last()->text, "Error reading file.\n1 record(s) skipped.");
+  QCoreApplication::processEvents();
+  CCorvellaView* view = book->GetBookView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Model()->rowCount(), 2);
+
+  const QString other = dir.filePath(QStringLiteral("rescued.zq"));
+  int dialogs = 0;
+  platform::ui::SetFileDialogResponderForTesting([&](const platform::ui::FileDialogRequest&) {
+    ++dialogs;
+    return other;
+  });
+  QApplication::setActiveWindow(app->Frame());
+  auto pressSave = [&] {
+    book->SetModified();
+    app->Frame()->Router().UpdateAll();
+    QTest::keyClick(app->Frame(), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return !book->BookFile()->IsSaving(); }));
+  };
+
+  boxes.QueueAnswer(platform::IDCANCEL);
+  pressSave();
+  ASSERT_EQ(boxes.Count(), 2u);
+  EXPECT_EQ(boxes.Last()->text.rfind(path.toStdString() + "\ncould not be read whole", 0), 0u);
+  EXPECT_EQ(boxes.Last()->buttons, platform::MessageButtons::YesNoCancel);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_TRUE(book->IsModified());
+
+  boxes.QueueAnswer(platform::IDNO);
+  pressSave();
+  EXPECT_EQ(boxes.Count(), 3u);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(book->PathName(), other);
+  ASSERT_TRUE(PumpUntil([&] { return QFile::exists(other); }));
+  QFile original(path);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(original.readAll().toStdString(), bytes);
+
+  // Back under its first name: asked again; Yes writes the two records over it.
+  QApplication::setActiveWindow(app->Frame());
+  dialogs = 0;
+  platform::ui::SetFileDialogResponderForTesting([&](const platform::ui::FileDialogRequest&) {
+    ++dialogs;
+    return path;
+  });
+  boxes.QueueAnswer(platform::IDYES);
+  book->SetModified();
+  app->Frame()->Router().UpdateAll();
+  ClickMenu(QStringLiteral("&File"), QStringLiteral("Save &As..."));
+  ASSERT_TRUE(PumpUntil([&] { return !book->BookFile()->IsSaving(); }));
+  EXPECT_EQ(boxes.Count(), 4u);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_LT(QFile(path).size(), static_cast<qint64>(bytes.size()));
 }
 
 }  // namespace
