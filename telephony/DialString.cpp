@@ -1,0 +1,56 @@
+#include "telephony/DialString.h"
+
+namespace telephony {
+
+namespace {
+bool IsAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+}  // namespace
+
+void StripLeadingJunk(std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size() && !((text[i] >= '1' && text[i] <= '9') || IsAsciiLetter(text[i]))) ++i;
+  text.erase(0, i);
+}
+
+void LettersToDigits(std::string& text) {
+  // A-Z; '\0' for the letters without a digit.
+  static constexpr char kKeypad[] = "22233344455566607778889990";
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z' && c != 'Q' && c != 'Z') c = kKeypad[c - 'A'];
+  }
+}
+
+bool IsDialCharacter(char c) {
+  if (c >= '0' && c <= '9') return true;
+  switch (c) {
+    case '*':
+    case '#':
+    case ',':
+    case 'W':
+    case 'P':
+    case 'T':
+    case '!':
+    case '@':
+    case ' ':
+    case '(':
+    case ')':
+    case '-':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string DialCharactersOnly(std::string_view number) {
+  std::string out;
+  out.reserve(number.size());
+  for (char c : number) {
+    if (IsDialCharacter(c)) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace telephony
