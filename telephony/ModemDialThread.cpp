@@ -1,0 +1,137 @@
+#include "telephony/ModemDialThread.h"
+
+#include "platform/CommandBus.h"
+#include "platform/services/TermiosSerialPort.h"
+#include "telephony/ComPortDevice.h"
+#include "telephony/ModemCommand.h"
+
+namespace telephony {
+
+SerialPortOpener DeviceSerialPortOpener() {
+  return
+      [](const std::string& portName, std::string* error) -> std::unique_ptr<platform::SerialPort> {
+        const std::string device = ComPortDevicePath(portName);
+        if (device.empty()) {
+          if (error != nullptr) *error = "no such port";
+          return nullptr;
+        }
+        return platform::services::TermiosSerialPort::Open(device, error);
+      };
+}
+
+ModemDialThread::ModemDialThread(DialThreadBlock block, ModemCallSink* sink,
+                                 SerialPortOpener opener)
+    : block_(std::move(block)), opener_(std::move(opener)), link_(std::make_shared<Link>()) {
+  link_->sink = sink;
+}
+
+ModemDialThread::~ModemDialThread() {
+  HangUp();
+  Join();
+}
+
+void ModemDialThread::Start() {
+  thread_ = std::thread([this] { Run(); });
+}
+
+void ModemDialThread::HangUp() {
+  {
+    std::lock_guard lock(link_->mutex);
+    link_->sink = nullptr;
+  }
+  stop_.store(true);
+  std::lock_guard lock(portMutex_);
+  if (port_ != nullptr) port_->Interrupt();
+}
+
+void ModemDialThread::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void ModemDialThread::Post(std::function<void(ModemCallSink&)> call) {
+  platform::GetCommandBus().Post([link = link_, call = std::move(call)] {
+    std::lock_guard lock(link->mutex);
+    if (link->sink != nullptr) call(*link->sink);
+  });
+}
+
+void ModemDialThread::HangUpModem(platform::SerialPort& port) {
+  port.ClearInterrupt();
+  ModemCommand(port, kHangUp, kHangUpReplyWait);
+  // Not purged afterwards: that would drop the reset before it went out.
+  port.Write(std::string(kModemReset) + "\r");
+}
+
+void ModemDialThread::Run() {
+  std::string error;
+  std::unique_ptr<platform::SerialPort> port = opener_ ? opener_(block_.portName, &error) : nullptr;
+  if (port == nullptr) {
+    Post([text = "Error opening comm port " + block_.portName + "."](ModemCallSink& sink) {
+      sink.SetCallStatus(text);
+    });
+    finished_.store(true);
+    return;
+  }
+  {
+    std::lock_guard lock(portMutex_);
+    port_ = port.get();
+    portOpen_.store(true);
+    // A Hang Up that came before the port was known.
+    if (stop_.load()) port_->Interrupt();
+  }
+  auto closePort = [&] {
+    {
+      std::lock_guard lock(portMutex_);
+      port_ = nullptr;
+    }
+    port->Close();
+    portOpen_.store(false);
+  };
+
+  try {
+    if (block_.platform == ModemPlatform::Windows95) {
+      port->SetTimeouts({400, 400, 400, 400, 400});
+      const platform::SerialLineSettings line;  // 9600 8N1, DTR on, RTS off
+      port->Configure(&line);
+    } else {
+      port->SetTimeouts({800, 400, 800, 400, 800});
+      port->Configure(nullptr);
+    }
+    port->ClearBreak();
+
+    ModemCommand(*port,
+                 block_.platform == ModemPlatform::Windows95 ? kResetWindows95 : kResetWindowsNT,
+                 kCommandReplyWait);
+    int code = 1;
+    if (!stop_.load()) ModemCommand(*port, block_.initCommand, kCommandReplyWait);
+    if (!stop_.load()) {
+      // The sheet's carriage return stays: the modem gets two.
+      code = ModemCommand(*port, block_.dialCommand,
+                          std::chrono::seconds(block_.waitSeconds) + kDialReplyMargin);
+    }
+    if (stop_.load()) {
+      HangUpModem(*port);
+      closePort();
+      finished_.store(true);
+      return;
+    }
+    port->Purge();
+    ModemCommand(*port, kHangUpAfterCall, kCommandReplyWait);
+    closePort();
+    Post([code](ModemCallSink& sink) {
+      sink.SetCallStatus(ModemResultText(code));
+      sink.ModemDialDone(code);
+    });
+  } catch (...) {
+    if (portOpen_.load()) {
+      HangUpModem(*port);
+      closePort();
+    }
+    Post([text = "error dialing on port " + block_.portName](ModemCallSink& sink) {
+      sink.SetCallStatus(text);
+    });
+  }
+  finished_.store(true);
+}
+
+}  // namespace telephony

@@ -1,0 +1,152 @@
+// Modem dialing end to end: the real serial port code against the simulated
+// modem on a pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "common/Settings.h"
+#include "platform/ManualCommandBus.h"
+#include "platform/Paths.h"
+#include "platform/ProfileFile.h"
+#include "telephony/ComPortDevice.h"
+#include "telephony/ModemCommand.h"
+#include "telephony/ModemDialThread.h"
+#include "tests/support/TempDir.h"
+#include "tools/modemsim/HayesModemSimulator.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using modemsim::DialOutcome;
+using telephony::DialThreadBlock;
+using telephony::ModemDialThread;
+
+class RecordingSink : public telephony::ModemCallSink {
+ public:
+  void SetCallStatus(const std::string& text) override { statuses.push_back(text); }
+  void ModemDialDone(int code) override { done.push_back(code); }
+  std::vector<std::string> statuses;
+  std::vector<int> done;
+};
+
+class ModemDialTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::SetProgramDirectoryForTesting(dir.path().string());
+    ASSERT_TRUE(modem.Start());
+    modem.SetDialDelay(50ms);
+    SetDevice("COM1", modem.DevicePath());
+  }
+  void TearDown() override { platform::SetProgramPathForTesting(""); }
+
+  void SetDevice(const std::string& port, const std::string& device) {
+    ASSERT_TRUE(
+        platform::WriteProfileString(CSettings().Path(), "Corvella", port + " Device", device));
+  }
+  DialThreadBlock Block(bool fast) {
+    DialThreadBlock block;
+    block.portName = "COM1";
+    block.initCommand = telephony::ModemInitCommand(fast, 10);
+    block.dialCommand = "ATDW5551234\r";
+    block.waitSeconds = 10;
+    return block;
+  }
+  bool PumpUntil(const std::function<bool()>& done) { return bus.RunUntil(done, 10s); }
+
+  test_files::TempDir dir;
+  platform::ManualCommandBus bus;
+  platform::ScopedCommandBus scopedBus{bus};
+  modemsim::HayesModemSimulator modem;
+  RecordingSink sink;
+};
+
+TEST_F(ModemDialTest, ExactBytesWithAndWithoutFastDialing) {
+  for (bool fast : {true, false}) {
+    SCOPED_TRACE(fast ? "fast" : "normal");
+    modem.ClearReceived();
+    sink = RecordingSink();
+    ModemDialThread thread(Block(fast), &sink, telephony::DeviceSerialPortOpener());
+    thread.Start();
+    ASSERT_TRUE(PumpUntil([&] { return !sink.done.empty(); }));
+    thread.Join();
+    EXPECT_FALSE(thread.PortOpen());
+    EXPECT_EQ(modem.Received(), std::string("AT&FE0&A0X4Q0V0S0=0\r") +
+                                    (fast ? "ATL0 S11=50 S7=10\r" : "ATL0 S11=90 S7=10\r") +
+                                    "ATDW5551234\r\rATH0Z\r");
+    EXPECT_EQ(sink.done, std::vector<int>{1});
+    EXPECT_EQ(sink.statuses, std::vector<std::string>{"Ringing..."});
+  }
+}
+
+TEST_F(ModemDialTest, ResultCodesAndTheirStatusLines) {
+  const std::pair<DialOutcome, const char*> outcomes[] = {
+      {DialOutcome::Busy, "Number busy..."},
+      {DialOutcome::NoAnswer, "No answer..."},
+      {DialOutcome::Error, "Error..."},
+  };
+  for (const auto& [outcome, status] : outcomes) {
+    SCOPED_TRACE(status);
+    modem.SetDialOutcome(outcome);
+    sink = RecordingSink();
+    ModemDialThread thread(Block(true), &sink, telephony::DeviceSerialPortOpener());
+    thread.Start();
+    ASSERT_TRUE(PumpUntil([&] { return !sink.done.empty(); }));
+    const int code = static_cast<int>(outcome);
+    EXPECT_EQ(sink.done, std::vector<int>{code});
+    EXPECT_EQ(sink.statuses, std::vector<std::string>{status});
+  }
+}
+
+TEST_F(ModemDialTest, HangUpWhileTheModemStaysSilentEndsAtOnceAndReportsNothing) {
+  modem.SetDialOutcome(DialOutcome::Silent);
+  ModemDialThread thread(Block(true), &sink, telephony::DeviceSerialPortOpener());
+  thread.Start();
+  ASSERT_TRUE(modem.WaitForCommand("ATDW", 5s));
+  const auto start = std::chrono::steady_clock::now();
+  thread.HangUp();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);  // the UI thread never waits
+  ASSERT_TRUE(PumpUntil([&] { return thread.Finished(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  thread.Join();
+  bus.RunPending();
+  EXPECT_TRUE(sink.done.empty());
+  EXPECT_TRUE(sink.statuses.empty());
+  const std::string received = modem.Received();
+  EXPECT_EQ(received.substr(received.find("ATDW")), "ATDW5551234\r\rATH0\rATZ\r");
+}
+
+TEST_F(ModemDialTest, PortThatCannotOpenReportsItAndPostsNoCompletion) {
+  SetDevice("COM4", dir.File("no-such-device"));
+  DialThreadBlock block = Block(true);
+  block.portName = telephony::ComPortName(3);
+  ModemDialThread thread(block, &sink, telephony::DeviceSerialPortOpener());
+  thread.Start();
+  ASSERT_TRUE(PumpUntil([&] { return thread.Finished(); }));
+  bus.RunPending();
+  EXPECT_EQ(sink.statuses, std::vector<std::string>{"Error opening comm port COM4."});
+  EXPECT_TRUE(sink.done.empty());
+}
+
+TEST(ModemReplyTest, CodeOfTheFirstCharacter) {
+  const std::pair<const char*, int> replies[] = {
+      {"3\r", 3}, {"4\r", 4},          {"5\r", 5}, {"7\r", 7},       {"8\r", 8},
+      {"0\r", 1}, {"\r\nBUSY\r\n", 1}, {"", 1},    {"ATDW1\r7\r", 1}};
+  for (const auto& [reply, code] : replies) EXPECT_EQ(telephony::ModemResultCode(reply), code);
+  EXPECT_STREQ(telephony::ModemResultText(3), "No carrier...");
+  EXPECT_STREQ(telephony::ModemResultText(5), "Ringing...");
+  EXPECT_STREQ(telephony::ModemResultText(0), "Ringing...");
+}
+
+TEST_F(ModemDialTest, PortNamesMapToDevices) {
+  EXPECT_EQ(telephony::ComPortName(0), "COM1");
+  EXPECT_EQ(telephony::ComPortDevicePath("COM1"), modem.DevicePath());
+  EXPECT_EQ(telephony::ComPortDevicePath("COM3"), "/dev/ttyS2");
+  EXPECT_EQ(telephony::ComPortDevicePath("COM0"), "");
+  EXPECT_EQ(telephony::ComPortDevicePath("LPT1"), "");
+  EXPECT_EQ(telephony::ComPortDevicePath("COM1/../x"), "");
+}
+
+}  // namespace
