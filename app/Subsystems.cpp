@@ -3,10 +3,20 @@
 #include "app/AppConfigWindow.h"
 #include "app/CorvellaApp.h"
 #include "app/CorvellaFrame.h"
+#include "books/ui/BookViewHooks.h"
 #include "editor/ui/BookRecordWindow.h"
+#include "telephony/ui/DialSheet.h"
+#include "telephony/ui/ViewCallLogBook.h"
 
 void InstallSubsystems(CCorvellaApp& app, postal::CPostalDatabase& database) {
   app.SetPostalDatabase(&database);
+  // Contact: the dial sheet on the view's book.
+  books::ui::BookViewHooks hooks = books::ui::GetBookViewHooks();
+  hooks.dial = [&database](books::RecordId id, CCorvellaView* view) {
+    telephony::ui::CViewCallLogBook book(*view);
+    telephony::ui::RunDialSheet(id, book, &database);
+  };
+  books::ui::SetBookViewHooks(std::move(hooks));
   app.SetFrameSetup([&database](CCorvellaFrame& frame) {
     frame.SetRecordWindowFactory([&database](CCorvellaFrame& owner) {
       return editor::ui::MakeBookRecordWindow(&owner, &database);

@@ -1,0 +1,23 @@
+#pragma once
+// A phone book as the call log reaches it through the book's index view.
+
+#include "telephony/CallLogBook.h"
+
+class CCorvellaView;
+
+namespace telephony::ui {
+
+class CViewCallLogBook : public CallLogBook {
+ public:
+  explicit CViewCallLogBook(CCorvellaView& view) : m_view(view) {}
+
+  books::RecordStore& Store() override;
+  const books::BookFields& Fields() const override;
+  void ReplaceRow(books::RecordId oldId, books::RecordId newId, const std::string& text) override;
+  void SetModified() override;
+
+ private:
+  CCorvellaView& m_view;
+};
+
+}  // namespace telephony::ui
