@@ -5,8 +5,10 @@
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <mutex>
 #include <shared_mutex>
 
@@ -154,7 +156,8 @@ CDialSheet::CDialSheet(QWidget* parent, books::RecordId id, CallLogBook& book,
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(m_tabs, 1);
   layout->addLayout(buttons);
-  resize(460, 340);
+  // Room for every tab's caption.
+  resize(std::max(480, m_tabs->tabBar()->sizeHint().width() + 40), 360);
 
   connect(m_dial, &QPushButton::clicked, this, &CDialSheet::OnDial);
   connect(m_end, &QPushButton::clicked, this, &CDialSheet::OnEnd);
