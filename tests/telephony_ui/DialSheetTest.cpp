@@ -239,6 +239,18 @@ TEST_F(DialSheetTest, HangUpAfterAFailedPortOpenOnlyResetsTheButtons) {
   EXPECT_TRUE(book.replaced.empty());
 }
 
+TEST_F(DialSheetTest, HangUpWithNoNumberToDialOnlyResetsTheButtons) {
+  id = book.Add({{3, "Nobody"}});
+  Open();
+  EXPECT_EQ(sheet->PhonePage()->NumberList()->topLevelItemCount(), 0);
+  Click(CDialSheet::kDialButton);
+  EXPECT_EQ(DialText(), QStringLiteral("Hang Up"));
+  Click(CDialSheet::kDialButton);
+  EXPECT_TRUE(Idle());
+  QTest::qWait(100);
+  EXPECT_TRUE(modem.Received().empty());
+}
+
 TEST_F(DialSheetTest, ChangedLocationIsOfferedOnceAtEndAndNoLeavesTheFile) {
   const std::string before = platform::ReadFileOrEmpty(locationPath).value();
   Open();
