@@ -435,6 +435,13 @@ void CCorvellaFrame::ViewRecordAt(books::RecordId recordId, int x, int y) {
   }
 }
 
+void CCorvellaFrame::FollowRecord(books::RecordId recordId) {
+  if (!Alive(record_) || record_.window->isHidden()) return;
+  platform::ui::Document* book = app_.ActiveBook();
+  if (book != nullptr && app_.RecordCountOf(*book).has_value())
+    record_.object->FollowRecord(recordId);
+}
+
 void CCorvellaFrame::HideRecordWindow() {
   if (!Alive(record_)) return;
   if (!record_.object->TagRecordView() || record_.object->NotesEditorOpen()) return;

@@ -77,6 +77,7 @@ class CCorvellaFrame : public platform::ui::MainFrame,
   void ShowRecord(books::RecordId recordId) override;
   void ShowRecordData(platform::WindowHandle view, books::RecordId recordId);
   void ViewRecordAt(books::RecordId recordId, int x, int y) override;
+  void FollowRecord(books::RecordId recordId) override;
   void CreateRecordWindow();
   void HideRecordWindow();
   bool ShowConfigPage(int page) override;

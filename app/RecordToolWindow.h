@@ -16,6 +16,9 @@ class RecordToolWindow {
   virtual void RefreshFields() = 0;
   // -1 for a new record.
   virtual void LoadRecord(books::RecordId recordId) = 0;
+  // As LoadRecord, unless the window holds typing or a new record not yet
+  // stored: the index's repaints must not throw those away.
+  virtual void FollowRecord(books::RecordId recordId) = 0;
   // Reads the record from the document of that view.
   virtual void LoadViewRecord(platform::WindowHandle view, books::RecordId recordId) = 0;
   // On: the window follows double-clicks and is hidden with the pop-ups.

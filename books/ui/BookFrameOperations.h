@@ -19,6 +19,9 @@ class BookFrameOperations {
   virtual void ShowRecord(RecordId id) = 0;
   // The record window at a screen point, with a record.
   virtual void ViewRecordAt(RecordId id, int x, int y) = 0;
+  // A shown record window takes the record unless it holds unsaved typing
+  // or a new record (what the index's repaint asks of a pinned window).
+  virtual void FollowRecord(RecordId id) = 0;
   virtual void HidePopups() = 0;
   // Status pane 1 := the active book's record count.
   virtual void UpdateRecordCount() = 0;

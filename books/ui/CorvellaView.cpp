@@ -113,6 +113,8 @@ CCorvellaView::CCorvellaView() {
                 }
               }
             }
+            // The user moved the selection: a pinned record window shows it.
+            QueueShowForPinnedWindow();
           });
   connect(m_model, &books::ui::IndexModel::rowsReset, this, [this] { ApplySelectionToList(); });
   connect(m_model, &QAbstractItemModel::rowsInserted, this,
@@ -390,6 +392,34 @@ int CCorvellaView::ShowRecordAtCursor() {
 
 void CCorvellaView::OnListClicked(QPoint listPoint) {
   if (!HasSelection()) RowAtCursor(listPoint);
+  if (HasSelection()) QueueShowForPinnedWindow();
+}
+
+bool CCorvellaView::PinnedRecordWindowShowsThisBook() const {
+  const auto* frame = GetBookFrameOperations();
+  return m_recordWindowFlag && frame != nullptr && !frame->TagRecordView();
+}
+
+void CCorvellaView::QueueShowForPinnedWindow() {
+  if (m_showQueued || !PinnedRecordWindowShowsThisBook()) return;
+  m_showQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    m_showQueued = false;
+    if (PinnedRecordWindowShowsThisBook()) ShowRecordAtCursor();
+  });
+}
+
+void CCorvellaView::QueueFollowForPinnedWindow() {
+  if (m_followQueued || !PinnedRecordWindowShowsThisBook()) return;
+  m_followQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    m_followQueued = false;
+    // A repaint neither selects a row nor empties the window: it only lets
+    // a window with nothing unsaved follow the selected row.
+    const std::ptrdiff_t first = Rows().FirstSelected();
+    if (first < 0 || !PinnedRecordWindowShowsThisBook()) return;
+    GetBookFrameOperations()->FollowRecord(Rows().Id(static_cast<std::size_t>(first)));
+  });
 }
 
 void CCorvellaView::ShowRowMenu(QPoint listPoint) {
@@ -472,17 +502,9 @@ bool CCorvellaView::eventFilter(QObject* watched, QEvent* event) {
         // would be.
         QTimer::singleShot(0, this, [this] { ShowRecordAtCursor(); });
         break;
-      case QEvent::Paint: {
-        auto* frame = GetBookFrameOperations();
-        if (m_recordWindowFlag && frame != nullptr && !frame->TagRecordView() && !m_showQueued) {
-          m_showQueued = true;
-          QTimer::singleShot(0, this, [this] {
-            m_showQueued = false;
-            ShowRecordAtCursor();
-          });
-        }
+      case QEvent::Paint:
+        QueueFollowForPinnedWindow();
         break;
-      }
       default:
         break;
     }

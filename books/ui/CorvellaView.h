@@ -164,12 +164,18 @@ class CCorvellaView : public platform::ui::View,
 
  private:
   void RegisterCommands();
-  void OnListSelectionChanged();
   void ApplySelectionToList();
   void SelectInsertedRows(int first, int last);
   void SelectRowQuietly(int row);
   int RowAtPoint(QPoint listPoint) const;
   void OnListClicked(QPoint listPoint);
+  // The record window is pinned and shows a record of this book.
+  bool PinnedRecordWindowShowsThisBook() const;
+  // A click or selection change: the pinned window shows the selected row.
+  void QueueShowForPinnedWindow();
+  // A repaint: the pinned window follows the selected row unless it holds
+  // unsaved typing or a new record.
+  void QueueFollowForPinnedWindow();
   QPoint CursorInList() const;
   bool HasSelection() const;
   books::ui::BookClipboard* Clipboard() const { return m_clipboard.get(); }
@@ -183,5 +189,6 @@ class CCorvellaView : public platform::ui::View,
   bool m_openFailed = false;
   bool m_syncingSelection = false;
   bool m_showQueued = false;
+  bool m_followQueued = false;
   MenuRunner m_menuRunner;
 };

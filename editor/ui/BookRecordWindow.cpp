@@ -46,6 +46,10 @@ void CBookRecordWindow::LoadRecord(books::RecordId recordId) {
   m_frame->Sheet()->LoadRecord(recordId);
 }
 
+void CBookRecordWindow::FollowRecord(books::RecordId recordId) {
+  m_frame->Sheet()->FollowRecord(recordId);
+}
+
 void CBookRecordWindow::LoadViewRecord(platform::WindowHandle view, books::RecordId recordId) {
   auto* bookView = qobject_cast<CCorvellaView*>(platform::ui::WidgetOf(view));
   m_frame->Sheet()->LoadViewRecord(BookOf(bookView), recordId);

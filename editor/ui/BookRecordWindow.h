@@ -33,6 +33,7 @@ class CBookRecordWindow : public QObject, public RecordToolWindow, public Record
   QWidget* Window() override;
   void RefreshFields() override;
   void LoadRecord(books::RecordId recordId) override;
+  void FollowRecord(books::RecordId recordId) override;
   void LoadViewRecord(platform::WindowHandle view, books::RecordId recordId) override;
   bool TagRecordView() const override;
   bool NotesEditorOpen() const override;

@@ -91,7 +91,7 @@ void CRecordLinksPage::ReadList(books::RecordBuffer* buffer) const {
   }
 }
 
-void CRecordLinksPage::FillFromStore() {
+void CRecordLinksPage::ShowStoredLinks() {
   RecordBook* book = m_sheet.CurrentBook();
   auto buffer = books::NewRecordBuffer();
   if (book != nullptr) {
@@ -154,7 +154,7 @@ void CRecordLinksPage::OnLinkInsert() {
     return;
   }
   m_sheet.SetCurrentRecord(book, stored.id);
-  FillFromStore();
+  ShowStoredLinks();
 }
 
 void CRecordLinksPage::OnLinkEdit() {

@@ -31,6 +31,8 @@ class CRecordLinksPage : public QWidget {
   void FillList(const books::RecordBuffer& buffer);
   // Writes the rows back into the buffer's links in their stored order.
   void ReadList(books::RecordBuffer* buffer) const;
+  // Shows the links of the sheet's current record as stored now.
+  void ShowStoredLinks();
 
   void OnLinkInsert();
   void OnLinkEdit();
@@ -40,8 +42,6 @@ class CRecordLinksPage : public QWidget {
 
  private:
   void OnContextMenu(const QPoint& position);
-  // Shows the links of the record as stored now.
-  void FillFromStore();
 
   CRecordSheet& m_sheet;
   QTreeWidget* m_list;

@@ -106,6 +106,7 @@ CRecordSheet::CRecordSheet(RecordWindowHost& host, QWidget* parent)
   m_bTagRecordView =
       CSettings().GetInt(StringId::kSettingsSection, StringId::kTagRecordView, 1) != 0;
   ShowPin();
+  MarkStored();
 }
 
 CRecordSheet::~CRecordSheet() = default;
@@ -130,6 +131,26 @@ RecordBook* CRecordSheet::CurrentBook() const {
 void CRecordSheet::SetCurrentRecord(RecordBook* book, books::RecordId id) {
   m_pBook = book;
   m_nRecordId = id;
+  MarkStored();
+}
+
+std::vector<std::string> CRecordSheet::FormTexts() const {
+  auto buffer = books::NewRecordBuffer();
+  GetRecord(buffer.get());
+  std::vector<std::string> texts;
+  texts.reserve(books::kNotesField + 1);
+  for (int field = 0; field <= books::kNotesField; ++field)
+    texts.emplace_back(books::BufferFieldText(*buffer, field));
+  return texts;
+}
+
+void CRecordSheet::MarkStored() {
+  m_storedTexts = FormTexts();
+  m_newRecordForm = false;
+}
+
+bool CRecordSheet::HoldsUnsavedRecord() const {
+  return m_newRecordForm || FormTexts() != m_storedTexts;
 }
 
 void CRecordSheet::ForgetBook(RecordBook* book) {
@@ -184,7 +205,17 @@ void CRecordSheet::LoadRecord(books::RecordId id) {
   m_pBook = book;
   if (book == nullptr) return;
   book->SetRecordWindowFlag(true);
-  LoadFrom(*book, id, false);
+  const bool exists = LoadFrom(*book, id, false);
+  MarkStored();
+  // An empty form asked for is a new record until it is added.
+  m_newRecordForm = !exists;
+}
+
+void CRecordSheet::FollowRecord(books::RecordId id) {
+  // Only the user's own clicks and commands may replace unsaved typing.
+  if (HoldsUnsavedRecord()) return;
+  LoadRecord(id);
+  m_newRecordForm = false;
 }
 
 void CRecordSheet::LoadViewRecord(RecordBook* book, books::RecordId id) {
@@ -195,6 +226,8 @@ void CRecordSheet::LoadViewRecord(RecordBook* book, books::RecordId id) {
 }
 
 void CRecordSheet::RefreshFields() {
+  const bool unsaved = HoldsUnsavedRecord();
+  const bool newRecord = m_newRecordForm;
   RecordBook* book = m_host.ActiveBook();
   auto buffer = books::NewRecordBuffer();
   for (CRecordFieldPage* page : m_fieldPages) {
@@ -206,6 +239,9 @@ void CRecordSheet::RefreshFields() {
     }
     page->Load(*buffer);
   }
+  // New masks may show the same texts differently; that is not typing.
+  if (!unsaved) MarkStored();
+  m_newRecordForm = newRecord;
 }
 
 void CRecordSheet::GetRecord(books::RecordBuffer* buffer) const {
@@ -231,6 +267,7 @@ void CRecordSheet::OnAdd() {
     ReportCannotStore(this);
     return;
   }
+  MarkStored();
   m_host.UpdateRecordCount();
   HideWhenTransient();
   CheckPostalFields(*book, added.id);
@@ -255,6 +292,10 @@ void CRecordSheet::OnUpdateRecord() {
     return;
   }
   m_nRecordId = stored.id;
+  // The stored record keeps only the links that had text: the list's rows
+  // must name their positions in it, not in the record replaced.
+  m_linksPage->ShowStoredLinks();
+  MarkStored();
   m_host.UpdateRecordCount();
   HideWhenTransient();
   CheckPostalFields(*book, stored.id);
@@ -312,7 +353,10 @@ void CRecordSheet::CheckPostalFields(RecordBook& book, books::RecordId id) {
   postal::ui::CRecordVerifyDlg dialog(&query, *database, target, this);
   dialog.exec();
   // The dialog's Update stores the record anew: the window follows it.
-  if (query.recordId != id && m_pBook == &book && m_nRecordId == id) m_nRecordId = query.recordId;
+  if (query.recordId != id && m_pBook == &book && m_nRecordId == id) {
+    m_nRecordId = query.recordId;
+    m_linksPage->ShowStoredLinks();
+  }
 }
 
 }  // namespace editor::ui

@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "books/StoredRecord.h"
 #include "editor/RecordBook.h"
@@ -47,6 +49,12 @@ class CRecordSheet : public QWidget {
   // that already shows that stored record is left as it is, so the index's
   // repaints do not throw away what is being typed.
   void LoadRecord(books::RecordId id);
+  // What the index asks of a pinned window when it repaints: the record, but
+  // only when the window holds nothing unsaved.
+  void FollowRecord(books::RecordId id);
+  // The form holds what no store has: typing since the last load or store,
+  // or a new record asked for and not yet added.
+  bool HoldsUnsavedRecord() const;
   // A record of the given book (the book of the view that asked). When it
   // exists it becomes the current record; when it does not, Update and
   // Delete are disabled and the pages keep what they show.
@@ -59,6 +67,7 @@ class CRecordSheet : public QWidget {
   books::RecordId CurrentRecordId() const { return m_nRecordId; }
   // The book of the current record while it is still open, else nullptr.
   RecordBook* CurrentBook() const;
+  // The form now stands for that stored record (a link insertion stored it).
   void SetCurrentRecord(RecordBook* book, books::RecordId id);
   // The book is closing: the sheet forgets it.
   void ForgetBook(RecordBook* book);
@@ -96,6 +105,10 @@ class CRecordSheet : public QWidget {
   void CheckPostalFields(RecordBook& book, books::RecordId id);
   bool IsOpen(const RecordBook* book) const;
   bool ShowsStoredRecord(RecordBook* book, books::RecordId id) const;
+  // Fields 0-28 as the pages show them.
+  std::vector<std::string> FormTexts() const;
+  // What the form shows now is what the store holds.
+  void MarkStored();
 
   RecordWindowHost& m_host;
   books::RecordId m_nRecordId = kNewRecord;
@@ -110,6 +123,10 @@ class CRecordSheet : public QWidget {
   QPushButton* m_delete;
   QPushButton* m_update;
   bool m_bTagRecordView = true;
+  // The form's texts when it last matched the store, and whether it holds a
+  // new record that was asked for and not yet added.
+  std::vector<std::string> m_storedTexts;
+  bool m_newRecordForm = false;
 };
 
 }  // namespace editor::ui

@@ -35,6 +35,7 @@ class FakeRecordWindow : public RecordToolWindow {
   QWidget* Window() override { return &window; }
   void RefreshFields() override { ++refreshes; }
   void LoadRecord(books::RecordId id) override { loaded.push_back(id); }
+  void FollowRecord(books::RecordId id) override { loaded.push_back(id); }
   void LoadViewRecord(platform::WindowHandle, books::RecordId id) override { loaded.push_back(id); }
   bool TagRecordView() const override { return tag; }
   bool NotesEditorOpen() const override { return false; }

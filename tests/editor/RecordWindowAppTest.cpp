@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
 #include <memory>
 
 #include "app/CorvellaApp.h"
@@ -99,6 +102,78 @@ TEST_F(RecordWindowAppTest, MadeOneSecondAfterStartUpItEditsTheActiveBook) {
   QTest::mouseClick(sheet.DeleteButton(), Qt::LeftButton);
   EXPECT_EQ(RowTexts(view), (std::vector<std::string>{"Abbot", "Jones", "Zeno"}));
   EXPECT_EQ(book->BookFile()->Store().RecordCount(), 3u);
+  EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(RecordWindowAppTest, APinnedWindowKeepsWhatIsTypedThroughTheIndexsRepaints) {
+  const QString path = dir.filePath(QStringLiteral("home.zq"));
+  ASSERT_TRUE(test_books::WriteBook(path.toStdString(),
+                                    test_books::LastNameRecords({"Smith", "Jones", "Brown"})));
+  ASSERT_TRUE(app->InitInstance({path}));
+  CCorvellaFrame* frame = app->Frame();
+  frame->SetRecordWindowFactory(
+      [](CCorvellaFrame& owner) { return editor::ui::MakeBookRecordWindow(&owner, nullptr); });
+  auto* book = dynamic_cast<CCorvellaDoc*>(app->ActiveBook());
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  ASSERT_TRUE(test_qt::PumpUntil(
+      [&] { return !book->BookFile()->IsLoading() && view->Rows().size() == 3; }));
+  ASSERT_TRUE(test_qt::PumpUntil([&] { return frame->RecordWindow() != nullptr; }));
+  auto* record = dynamic_cast<editor::ui::CBookRecordWindow*>(frame->RecordWindow());
+  ASSERT_NE(record, nullptr);
+  editor::ui::CRecordSheet& sheet = *record->Frame()->Sheet();
+  CRecordFieldFormat* last = sheet.FieldPage(CRecordFieldPage::Kind::Name)->Edit(3);
+  QWidget* rows = view->List()->viewport();
+  auto rowCentre = [&](int row) {
+    return view->List()->visualRect(view->Model()->index(row, 0)).center();
+  };
+  auto repaintIndex = [&] {
+    rows->repaint();
+    QTest::qWait(30);
+  };
+  auto type = [&](const QString& text) {
+    last->setFocus();
+    last->end(false);
+    QTest::keyClicks(last, text);
+  };
+
+  // A double-click opens Brown; the pin keeps the window.
+  QTest::mouseDClick(rows, Qt::LeftButton, {}, rowCentre(0));
+  ASSERT_TRUE(test_qt::PumpUntil([&] { return last->text() == QStringLiteral("Brown"); }));
+  QTest::mouseClick(sheet.PinButton(), Qt::LeftButton);
+  ASSERT_FALSE(sheet.TagRecordView());
+
+  // With nothing typed the window follows the selected row as the index
+  // repaints; with typing it keeps it until the user clicks a row.
+  view->SelectRow(1);
+  repaintIndex();
+  EXPECT_EQ(last->text().toStdString(), "Jones");
+  type(QStringLiteral("ey"));
+  view->SelectRow(2);
+  repaintIndex();
+  EXPECT_EQ(last->text().toStdString(), "Jonesey");
+  QTest::mouseClick(rows, Qt::LeftButton, {}, rowCentre(2));
+  EXPECT_TRUE(test_qt::PumpUntil([&] { return last->text() == QStringLiteral("Smith"); }));
+
+  // A new record, empty and then typed, outlives the repaints.
+  QToolButton* addButton = nullptr;
+  for (QToolBar* bar : frame->findChildren<QToolBar*>()) {
+    for (QAction* action : bar->actions()) {
+      if (action->toolTip() == QStringLiteral("Add new record"))
+        addButton = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    }
+  }
+  ASSERT_NE(addButton, nullptr);
+  QTest::mouseClick(addButton, Qt::LeftButton);
+  EXPECT_EQ(last->text().toStdString(), "");
+  repaintIndex();
+  EXPECT_EQ(last->text().toStdString(), "");
+  type(QStringLiteral("Zeno"));
+  repaintIndex();
+  EXPECT_EQ(last->text().toStdString(), "Zeno");
+  QTest::mouseClick(sheet.AddButton(), Qt::LeftButton);
+  EXPECT_EQ(RowTexts(view), (std::vector<std::string>{"Brown", "Jones", "Smith", "Zeno"}));
+  EXPECT_TRUE(record->Frame()->isVisible());
   EXPECT_EQ(boxes.Count(), 0u);
 }
 

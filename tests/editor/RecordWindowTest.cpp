@@ -35,6 +35,7 @@
 #include "resources/StringTable.h"
 #include "tests/editor/TestRecordBook.h"
 #include "tests/postal/PostalTestSupport.h"
+#include "tests/support/QtMenus.h"
 
 namespace editor_test {
 namespace {
@@ -621,6 +622,28 @@ TEST_F(RecordWindowTest, LinksAreInsertedStoredAtOnceAndDeletedAsChosen) {
   EXPECT_EQ(StoredLinks(updated), std::vector<std::string>{"/files/C"});
   EXPECT_EQ(ListTexts(), std::vector<std::string>{"/files/C"});
   EXPECT_EQ(Sheet().CurrentRecordId(), updated);
+}
+
+TEST_F(RecordWindowTest, AfterAnUpdateTheMenusDeleteRemovesTheLinkOfItsRow) {
+  // A record written elsewhere with an empty link slot between A and B: the
+  // list leaves it out and an Update stores the links without it.
+  const RecordId id = AddRecord(book, "Adams", {"/files/A", "", "/files/B", "/files/C"});
+  ShowRecord(id);
+  Sheet().Tabs()->setCurrentIndex(6);
+  QTreeWidget* list = Sheet().LinksPage()->List();
+  ASSERT_EQ(ListTexts(), (std::vector<std::string>{"/files/C", "/files/B", "/files/A"}));
+  Click(Sheet().UpdateButton());
+  const RecordId updated = Sheet().CurrentRecordId();
+  ASSERT_EQ(StoredLinks(updated), (std::vector<std::string>{"/files/A", "/files/B", "/files/C"}));
+
+  Window()->show();
+  const QRect row = list->visualItemRect(list->topLevelItem(1));
+  ASSERT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("/files/B"));
+  const test_qt::MenuChoice choice =
+      test_qt::RightClickAndChoose(list->viewport(), row.center(), QStringLiteral("Delete"));
+  ASSERT_TRUE(choice.chosen);
+  EXPECT_EQ(StoredLinks(updated), (std::vector<std::string>{"/files/A", "/files/C"}));
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"/files/C", "/files/A"}));
 }
 
 TEST_F(RecordWindowTest, LinkInsertionIsRefusedWithAMessageWhenItCannotBeStored) {

@@ -15,6 +15,7 @@ class RecordingBookFrame : public books::ui::BookFrameOperations {
  public:
   void ShowRecord(books::RecordId id) override { shown.push_back(id); }
   void ViewRecordAt(books::RecordId id, int, int) override { viewedAt.push_back(id); }
+  void FollowRecord(books::RecordId id) override { followed.push_back(id); }
   void HidePopups() override { ++hidePopups; }
   void UpdateRecordCount() override { ++recordCounts; }
   void SetStatusText(unsigned id, std::uint32_t number) override { status.push_back({id, number}); }
@@ -28,7 +29,7 @@ class RecordingBookFrame : public books::ui::BookFrameOperations {
   void SetStartupFinished() override {}
   bool TagRecordView() const override { return true; }
 
-  std::vector<books::RecordId> shown, viewedAt;
+  std::vector<books::RecordId> shown, viewedAt, followed;
   // (string id, number); SetStatusString records number 0.
   std::vector<std::pair<unsigned, std::uint32_t>> status;
   std::vector<int> configPages;
