@@ -1,5 +1,6 @@
 #include "postal/ui/ConfigVerifyPage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -30,15 +31,21 @@ constexpr int kModify = 135;
 constexpr int kAdd = 1004;
 constexpr int kDelete = 134;
 
+// A city row's country; its state and city are in its item data.
+constexpr int kCountryRole = Qt::UserRole + 1;
+
 std::uint32_t DataOf(const QTreeWidgetItem* item) {
   return item == nullptr ? 0 : item->data(0, Qt::UserRole).toUInt();
 }
 
-// Menu 259: Modify, Add, Delete; the chosen command id, 0 for none.
-int CityStateMenu(QWidget* owner) {
+// Menu 259: Modify, Add, Delete; the chosen command id, 0 for none. Without
+// an item under the cursor only Add is offered.
+int CityStateMenu(QWidget* owner, bool onItem) {
   QMenu menu;
   for (auto [text, id] : {std::pair{"Modify", kModify}, {"Add", kAdd}, {"Delete", kDelete}}) {
-    menu.addAction(text)->setData(id);
+    QAction* action = menu.addAction(text);
+    action->setData(id);
+    action->setEnabled(onItem || id == kAdd);
   }
   return platform::ui::PopupMenuAtCursor(owner, menu);
 }
@@ -89,8 +96,15 @@ CConfigVerifyPage::CConfigVerifyPage(config::ui::ConfigBooks& books, QWidget* pa
           [this] { QTimer::singleShot(0, this, &CConfigVerifyPage::ReadTreeSelection); });
   connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &CConfigVerifyPage::ReadTreeSelection);
   connect(m_list->header(), &QHeaderView::sectionClicked, this, &CConfigVerifyPage::SortCities);
-  connect(m_tree, &QWidget::customContextMenuRequested, this, [this] {
-    switch (CityStateMenu(this)) {
+  connect(m_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    // The right button selects the item under it as a click would, so that
+    // the menu acts on that state and the list shows its cities.
+    QTreeWidgetItem* item = m_tree->itemAt(at);
+    if (item != nullptr) {
+      m_tree->setCurrentItem(item);
+      ReadTreeSelection();
+    }
+    switch (CityStateMenu(this, item != nullptr)) {
       case kModify:
         ModifyState();
         break;
@@ -104,8 +118,13 @@ CConfigVerifyPage::CConfigVerifyPage(config::ui::ConfigBooks& books, QWidget* pa
         break;
     }
   });
-  connect(m_list, &QWidget::customContextMenuRequested, this, [this] {
-    switch (CityStateMenu(this)) {
+  connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QTreeWidgetItem* item = m_list->itemAt(at);
+    if (item != nullptr) {
+      m_list->setCurrentItem(item);
+      item->setSelected(true);
+    }
+    switch (CityStateMenu(this, item != nullptr)) {
       case kModify:
         ModifyCity();
         break;
@@ -188,12 +207,18 @@ void CConfigVerifyPage::FillTree() {
 }
 
 void CConfigVerifyPage::FillCities() {
+  FillCities(m_query.countryIndex, m_query.stateIndex);
+}
+
+void CConfigVerifyPage::FillCities(int country, int state) {
   m_list->clear();
-  for (const PostalCityRow& row :
-       Database().GetCityRows(m_query.countryIndex, m_query.stateIndex)) {
+  m_listCountry = country;
+  m_listState = state;
+  for (const PostalCityRow& row : Database().GetCityRows(country, state)) {
     auto* item = new QTreeWidgetItem(
         QStringList{platform::ui::FromAnsi(row.name), platform::ui::FromAnsi(row.code)});
     item->setData(0, Qt::UserRole, row.itemData);
+    item->setData(0, kCountryRole, country);
     m_list->addTopLevelItem(item);
   }
 }
@@ -254,33 +279,38 @@ void CConfigVerifyPage::SortCities(int column) {
 
 void CConfigVerifyPage::DeleteCity() {
   QTreeWidgetItem* item = SelectedCity();
-  if (item == nullptr || m_query.stateIndex < 0) return;
+  if (item == nullptr) return;
+  const int country = item->data(0, kCountryRole).toInt();
+  const int state = LowWord(DataOf(item));
   const int row = m_list->indexOfTopLevelItem(item);
-  if (!Database().DeleteCity(m_query.countryIndex, m_query.stateIndex, HighWord(DataOf(item)))) {
-    return;
-  }
-  FillCities();
+  if (!Database().DeleteCity(country, state, HighWord(DataOf(item)))) return;
+  FillCities(country, state);
   MakeVisible(std::max(0, row - 1));
 }
 
 void CConfigVerifyPage::ModifyCity() {
   QTreeWidgetItem* item = SelectedCity();
-  if (item == nullptr || m_query.stateIndex < 0) return;
+  if (item == nullptr) return;
+  const int country = item->data(0, kCountryRole).toInt();
+  const int state = LowWord(DataOf(item));
   const int city = HighWord(DataOf(item));
-  CPostalCityDlg dialog(Database(), m_query.countryIndex, m_query.stateIndex, city, this);
+  CPostalCityDlg dialog(Database(), country, state, city, this);
   if (dialog.exec() == -1) return;
-  FillCities();
+  FillCities(country, state);
   for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
     if (HighWord(DataOf(m_list->topLevelItem(i))) == city) MakeVisible(i);
   }
 }
 
 void CConfigVerifyPage::AddCity() {
-  if (m_query.countryIndex < 0 || m_query.stateIndex < 0) return;
-  CPostalCityDlg dialog(Database(), m_query.countryIndex, m_query.stateIndex, -1, this);
+  // To the state whose cities the list shows.
+  const int country = m_listCountry;
+  const int state = m_listState;
+  if (country < 0 || state < 0) return;
+  CPostalCityDlg dialog(Database(), country, state, -1, this);
   const int position = dialog.exec();
   if (position == -1) return;
-  FillCities();
+  FillCities(country, state);
   MakeVisible(position);
 }
 

@@ -44,7 +44,8 @@ class CConfigVerifyPage : public QWidget, public config::VerifyWindow {
   void OnVerifyFile();
   void OnSave();
   void SortCities(int column);
-  // The city and state menus' commands.
+  // The city and state menus' commands. The city commands act on the
+  // selected row's own country and state, Add on the state the list shows.
   void DeleteCity();
   void ModifyCity();
   void AddCity();
@@ -66,6 +67,7 @@ class CConfigVerifyPage : public QWidget, public config::VerifyWindow {
   CPostalDatabase& Database();
   void FillTree();
   void FillCities();
+  void FillCities(int country, int state);
   void SelectRecordCity();
   void ReadCurrentRecord();
   void MakeVisible(int row);
@@ -76,6 +78,9 @@ class CConfigVerifyPage : public QWidget, public config::VerifyWindow {
   books::RecordId m_recordId = 0;
   QTreeWidget* m_tree;
   QTreeWidget* m_list;
+  // The country and state whose cities the list shows.
+  int m_listCountry = -1;
+  int m_listState = -1;
   QCheckBox* m_autoCheck;
   QPushButton* m_verify;
   QPushButton* m_save;

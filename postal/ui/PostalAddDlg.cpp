@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -63,14 +64,24 @@ void CPostalAddDlg::Clear() {
 }
 
 void CPostalAddDlg::InsertRows(std::vector<config::AddressRow> rows) {
-  for (const config::AddressRow& row : rows) {
+  if (rows.empty()) return;
+  // Each row goes on top of the ones before it: the batch is inserted in
+  // reverse, at once, and selected with one selection.
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(rows.size()));
+  for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
     auto* item = new QTreeWidgetItem(
-        QStringList{platform::ui::FromAnsi(row.city), platform::ui::FromAnsi(row.state),
-                    platform::ui::FromAnsi(row.postalCode), platform::ui::FromAnsi(row.country)});
-    item->setData(0, Qt::UserRole, row.id);
-    m_list->insertTopLevelItem(0, item);
-    item->setSelected(true);
+        QStringList{platform::ui::FromAnsi(row->city), platform::ui::FromAnsi(row->state),
+                    platform::ui::FromAnsi(row->postalCode), platform::ui::FromAnsi(row->country)});
+    item->setData(0, Qt::UserRole, row->id);
+    items.append(item);
   }
+  m_list->insertTopLevelItems(0, items);
+  QAbstractItemModel* model = m_list->model();
+  const QItemSelection inserted(model->index(0, 0),
+                                model->index(static_cast<int>(items.size()) - 1, 0));
+  m_list->selectionModel()->select(inserted,
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 std::vector<books::RecordId> CPostalAddDlg::RowIds() const {
@@ -94,17 +105,52 @@ void CPostalAddDlg::OnAdd() {
   }
   PostalQuery roles;
   FindAddressRoles(m_fields, roles);
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = m_list->topLevelItem(i);
-    if (!item->isSelected()) continue;
+  // Rows are taken out of the list and put back in one step each way.
+  QList<bool> selected;
+  selected.reserve(m_list->topLevelItemCount());
+  for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+    selected.append(m_list->topLevelItem(i)->isSelected());
+  QList<QTreeWidgetItem*> items = m_list->invisibleRootItem()->takeChildren();
+  qsizetype stoppedAt = -1;
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (!selected[i]) continue;
     PostalQuery query = roles;
-    if (!FillAddressFromRecord(*m_store, item->data(0, Qt::UserRole).toInt(), query, false)) {
-      continue;
+    if (FillAddressFromRecord(*m_store, items[i]->data(0, Qt::UserRole).toInt(), query, false)) {
+      const int result = m_database.AddAddress(query, platform::ui::HandleOf(this));
+      // Already in the database (an earlier row of the same city added it)
+      // counts as done; a missing country or a failed check stops here.
+      if (result == kMatchNoCountry || result == kMatchFailed) {
+        stoppedAt = i;
+        break;
+      }
     }
-    const int result = m_database.AddAddress(query, platform::ui::HandleOf(this));
-    if (result == kMatch || result == kMatchNoCountry || result == kMatchFailed) return;
+    delete items[i];
+    items[i] = nullptr;
   }
-  Clear();
+  if (stoppedAt < 0) {
+    qDeleteAll(items);
+    return;
+  }
+  // The rows not handled stay as they were, the one that stopped the work first.
+  QList<QTreeWidgetItem*> kept;
+  QList<bool> keptSelected;
+  for (qsizetype i = 0; i < items.size(); ++i) {
+    if (items[i] == nullptr) continue;
+    kept.append(items[i]);
+    keptSelected.append(selected[i]);
+  }
+  m_list->addTopLevelItems(kept);
+  QItemSelection selection;
+  for (qsizetype i = 0; i < kept.size(); ++i) {
+    if (!keptSelected[i]) continue;
+    qsizetype last = i;
+    while (last + 1 < kept.size() && keptSelected[last + 1]) ++last;
+    selection.select(m_list->model()->index(static_cast<int>(i), 0),
+                     m_list->model()->index(static_cast<int>(last), 0));
+    i = last;
+  }
+  m_list->selectionModel()->select(selection,
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void CPostalAddDlg::SortByColumn(int column) {
