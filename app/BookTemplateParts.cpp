@@ -1,5 +1,8 @@
 #include "app/BookTemplateParts.h"
 
+#include <shared_mutex>
+
+#include "books/BookFile.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
 #include "platform/ui/Document.h"
@@ -16,7 +19,10 @@ BookTemplateParts PhoneBookParts() {
   parts.recordCount = [](platform::ui::Document& document) -> std::optional<std::uint32_t> {
     auto* book = dynamic_cast<CCorvellaDoc*>(&document);
     if (book == nullptr || book->BookFile() == nullptr) return std::nullopt;
-    return book->BookFile()->Store().RecordCount();
+    // The loader and the other workers change the count under the lock.
+    const books::RecordStore& store = book->BookFile()->Store();
+    std::shared_lock lock(store.Mutex());
+    return store.RecordCount();
   };
   parts.firstSelectedRecord = [](platform::ui::Document& document) -> books::RecordId {
     auto* book = dynamic_cast<CCorvellaDoc*>(&document);
