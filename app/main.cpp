@@ -27,11 +27,12 @@ int main(int argc, char** argv) {
     InstallSubsystems(app, database);
     QStringList arguments = QApplication::arguments();
     if (!arguments.isEmpty()) arguments.removeFirst();
+    // Before start-up: it answers the questions start-up asks.
+    std::unique_ptr<EndToEndReport> report;
+    if (const QString path = qEnvironmentVariable(EndToEndReport::kEnvironmentVariable);
+        !path.isEmpty())
+      report = std::make_unique<EndToEndReport>(app, path);
     if (app.InitInstance(arguments)) {
-      std::unique_ptr<EndToEndReport> report;
-      if (const QString path = qEnvironmentVariable(EndToEndReport::kEnvironmentVariable);
-          !path.isEmpty())
-        report = std::make_unique<EndToEndReport>(app, path);
       const int loop = application.exec();
       result = loop != 0 ? loop : app.ExitInstance();
     }

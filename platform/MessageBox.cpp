@@ -1,6 +1,7 @@
 #include "platform/MessageBox.h"
 
 #include <atomic>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -31,6 +32,34 @@ int FirstButtonResult(MessageButtons buttons) {
       return IDABORT;
   }
   return IDOK;
+}
+
+int DefaultButtonResult(const MessageBoxRequest& request) {
+  std::vector<int> results;
+  switch (request.buttons) {
+    case MessageButtons::Ok:
+      results = {IDOK};
+      break;
+    case MessageButtons::OkCancel:
+      results = {IDOK, IDCANCEL};
+      break;
+    case MessageButtons::YesNo:
+      results = {IDYES, IDNO};
+      break;
+    case MessageButtons::YesNoCancel:
+      results = {IDYES, IDNO, IDCANCEL};
+      break;
+    case MessageButtons::RetryCancel:
+      results = {IDRETRY, IDCANCEL};
+      break;
+    case MessageButtons::AbortRetryIgnore:
+      results = {IDABORT, IDRETRY, IDIGNORE};
+      break;
+  }
+  if (request.defaultButton < 0 ||
+      static_cast<std::size_t>(request.defaultButton) >= results.size())
+    return FirstButtonResult(request.buttons);
+  return results[static_cast<std::size_t>(request.defaultButton)];
 }
 
 int ShowMessageBox(const MessageBoxRequest& request) {

@@ -49,6 +49,9 @@ MessageBoxService* GetMessageBoxService();
 
 // The answer of the first button of a box (IDOK, IDYES, IDRETRY or IDABORT).
 int FirstButtonResult(MessageButtons buttons);
+// The answer of the box's default button (the first one when its index names
+// none), what pressing Enter gives.
+int DefaultButtonResult(const MessageBoxRequest& request);
 
 // Installs a service for the life of this object and then restores the one
 // installed before (tests).

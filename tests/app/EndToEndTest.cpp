@@ -1,13 +1,16 @@
 // The real program on the offscreen platform: a book on its command line is
 // shown in the index and saved; the saved file shows the same rows when the
-// program opens it again.
+// program opens it again. Every question it asks on the way is answered with
+// its default and reported.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <array>
 
 #include "tests/support/TestBooks.h"
 
@@ -20,14 +23,17 @@ struct ProgramRun {
 
 // Runs a copy of the program in dir (so that its settings file lands there)
 // with one argument and returns its report.
-ProgramRun RunProgram(const QTemporaryDir& dir, const QString& argument) {
+ProgramRun RunProgram(const QTemporaryDir& dir, const QString& argument,
+                      bool withPostalCodes = true) {
   const QString program = dir.filePath(QStringLiteral("corvella"));
   if (!QFile::exists(program)) {
     EXPECT_TRUE(QFile::copy(QStringLiteral(CORVELLA_EXECUTABLE), program));
     // Installed beside the program, as the build and the package put it.
-    EXPECT_TRUE(QFile::copy(qEnvironmentVariable("CORVELLA_SOURCE_DIR") +
-                                QStringLiteral("/resources/data/Postal.Codes"),
-                            dir.filePath(QStringLiteral("Postal.Codes"))));
+    if (withPostalCodes) {
+      EXPECT_TRUE(QFile::copy(qEnvironmentVariable("CORVELLA_SOURCE_DIR") +
+                                  QStringLiteral("/resources/data/Postal.Codes"),
+                              dir.filePath(QStringLiteral("Postal.Codes"))));
+    }
   }
   const QString report = dir.filePath(QStringLiteral("report.txt"));
   QFile::remove(report);
@@ -57,6 +63,22 @@ ino_t InodeOf(const QString& path) {
   return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
+QByteArray BytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A book of n records whose last names are "Name00000", "Name00001", ...;
+// notes of notesLength bytes make it as large as wanted.
+std::vector<test_books::TestRecord> NumberedRecords(int n, std::size_t notesLength) {
+  std::vector<test_books::TestRecord> records;
+  for (int i = 0; i < n; ++i) {
+    const QString last = QStringLiteral("Name%1").arg(i, 5, 10, QLatin1Char('0'));
+    records.push_back({{3, last.toStdString()}, {28, std::string(notesLength, 'n')}});
+  }
+  return records;
+}
+
 TEST(EndToEndTest, ShowsTheBookAndSavesItWhole) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -81,6 +103,104 @@ TEST(EndToEndTest, ShowsTheBookAndSavesItWhole) {
   const ProgramRun second = RunProgram(dir, book);
   ASSERT_EQ(second.exitCode, 0);
   EXPECT_EQ(second.lines, first.lines);
+}
+
+TEST(EndToEndTest, AnswersEveryQuestionWithItsDefaultAndSavesOnlyWhatOpened) {
+  struct Case {
+    const char* name;
+    std::string bytes;     // the file named on the command line
+    bool withPostalCodes;  // beside the program
+    // The questions in the order asked, each as caption, text and answer.
+    std::vector<std::array<QString, 3>> questions;
+    QString bookLineEnd;  // after "book\t<path>"
+    int rows;
+    bool saved;
+  };
+  const QString cannotLocate = QStringLiteral(
+      "Cannot locate 'Postal.Codes' files in default directory\\nBrowse to the directory well it "
+      "lives.");
+  const Case cases[] = {
+      {"a book of more than 1,000,000 bytes: the index is bypassed",
+       test_books::BookBytes(NumberedRecords(1500, 800)),
+       true,
+       {{QStringLiteral("Open"), QStringLiteral("*is large bypassing*"), QStringLiteral("Yes")}},
+       QString(),
+       0,
+       true},
+      {"the postal codes missing: their browse prompt and file dialog",
+       test_books::BookBytes(NumberedRecords(3, 0)),
+       false,
+       {{QStringLiteral("Corvella"), cannotLocate, QStringLiteral("OK")},
+        {QStringLiteral("open file dialog"), QStringLiteral("*Postal Codes*"),
+         QStringLiteral("Cancel")}},
+       QString(),
+       3,
+       true},
+      {"a file that is no book is reported and left alone",
+       std::string(4000, 'x'),
+       true,
+       {{QStringLiteral("Error"), QStringLiteral("Invalid file format being opened."),
+         QStringLiteral("OK")}},
+       QStringLiteral("\tnot opened"),
+       0,
+       false},
+      {"every row the loader read is in the report",
+       test_books::BookBytes(NumberedRecords(3000, 0)),
+       true,
+       {},
+       QString(),
+       3000,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString book = dir.filePath(QStringLiteral("home.zq"));
+    ASSERT_TRUE(test_books::WriteFileBytes(book.toStdString(), c.bytes));
+    const ino_t before = InodeOf(book);
+
+    const ProgramRun run = RunProgram(dir, book, c.withPostalCodes);
+    ASSERT_EQ(run.exitCode, 0) << run.lines.join(QLatin1Char('\n')).toStdString();
+    QStringList questions, rows;
+    QString bookLine;
+    for (const QString& line : run.lines) {
+      if (line.startsWith(QStringLiteral("question\t")))
+        questions << line;
+      else if (line.startsWith(QStringLiteral("book\t")))
+        bookLine = line;
+      else
+        rows << line;
+    }
+    ASSERT_EQ(questions.size(), static_cast<qsizetype>(c.questions.size()))
+        << questions.join(QLatin1Char('\n')).toStdString();
+    for (std::size_t i = 0; i < c.questions.size(); ++i) {
+      const QStringList fields = questions[static_cast<qsizetype>(i)].split(QLatin1Char('\t'));
+      ASSERT_EQ(fields.size(), 4);
+      EXPECT_EQ(fields[1].toStdString(), c.questions[i][0].toStdString());
+      EXPECT_TRUE(QRegularExpression::fromWildcard(c.questions[i][1], Qt::CaseSensitive,
+                                                   QRegularExpression::UnanchoredWildcardConversion)
+                      .match(fields[2])
+                      .hasMatch())
+          << fields[2].toStdString();
+      EXPECT_EQ(fields[3].toStdString(), c.questions[i][2].toStdString());
+    }
+    EXPECT_EQ(bookLine.toStdString(),
+              (QStringLiteral("book\t") + book + c.bookLineEnd).toStdString());
+    EXPECT_EQ(rows.size(), c.rows);
+    if (c.rows > 0) {
+      EXPECT_EQ(rows.back().split('\t').value(0).toStdString(),
+                QStringLiteral("Name%1").arg(c.rows - 1, 5, 10, QLatin1Char('0')).toStdString());
+    }
+    // A saved book is written anew with every record (an image may come out
+    // a few bytes shorter); a book that did not open is never written.
+    EXPECT_EQ(InodeOf(book) != before, c.saved);
+    if (c.saved) {
+      EXPECT_GT(BytesOf(book).size(), static_cast<qsizetype>(c.bytes.size() * 95 / 100));
+    } else {
+      EXPECT_EQ(BytesOf(book).toStdString(), c.bytes);
+    }
+  }
 }
 
 }  // namespace
