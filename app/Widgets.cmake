@@ -1,4 +1,4 @@
-# The frame's status bar, the progress strip and the about box. The about box
+# The frame's status bar and the about box. The about box
 # shows the version and build of this build.
 set(CORVELLA_BUILD_ID "" CACHE STRING "Build id shown in the about box (default: git commit and date)")
 if(CORVELLA_BUILD_ID STREQUAL "")
@@ -21,8 +21,6 @@ corvella_qt_library(corvella_app_widgets
   ${CMAKE_CURRENT_LIST_DIR}/AboutDlg.h
   ${CMAKE_CURRENT_LIST_DIR}/BookStatusBar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BookStatusBar.h
-  ${CMAKE_CURRENT_LIST_DIR}/ProgressStrip.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ProgressStrip.h
 )
 target_link_libraries(corvella_app_widgets PUBLIC corvella_common_ui corvella_platform_ui corvella_platform)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/AboutDlg.cpp PROPERTIES COMPILE_DEFINITIONS

@@ -17,7 +17,6 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "app/ProgressStrip.h"
 #include "books/BookFile.h"
 #include "books/IndexCompare.h"
 #include "books/ui/BookCommands.h"
@@ -25,6 +24,7 @@
 #include "books/ui/BookViewHooks.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/IndexModel.h"
+#include "common/ui/ProgressStrip.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/PopupMenu.h"

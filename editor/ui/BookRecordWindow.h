@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "app/RecordToolWindow.h"
+#include "common/ui/RecordToolWindow.h"
 #include "editor/ui/RecordWindowHost.h"
 
 class CCorvellaView;

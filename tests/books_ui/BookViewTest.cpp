@@ -17,7 +17,6 @@
 #include <list>
 #include <memory>
 
-#include "app/ProgressStrip.h"
 #include "books/BookFile.h"
 #include "books/BookHeader.h"
 #include "books/ui/BookCommands.h"
@@ -26,6 +25,7 @@
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
 #include "books/ui/IndexModel.h"
+#include "common/ui/ProgressStrip.h"
 #include "platform/CommandBus.h"
 #include "platform/RecordingMessageBoxService.h"
 #include "platform/ui/CommonDialogs.h"

@@ -1,4 +1,4 @@
-#include "app/ProgressStrip.h"
+#include "common/ui/ProgressStrip.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

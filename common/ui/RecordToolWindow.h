@@ -1,9 +1,10 @@
 #pragma once
 // What the main frame needs of the floating record window (the record
 // editor provides it). The window is a child of the main frame; this object
-// lives as long as that window.
+// lives as long as that window. Record ids are the books' ids (signed 32-bit).
 
-#include "books/StoredRecord.h"
+#include <cstdint>
+
 #include "platform/MessageBox.h"
 
 class QWidget;
@@ -15,12 +16,12 @@ class RecordToolWindow {
   // Re-reads the field labels and masks of the active book.
   virtual void RefreshFields() = 0;
   // -1 for a new record.
-  virtual void LoadRecord(books::RecordId recordId) = 0;
+  virtual void LoadRecord(std::int32_t recordId) = 0;
   // As LoadRecord, unless the window holds typing or a new record not yet
   // stored: the index's repaints must not throw those away.
-  virtual void FollowRecord(books::RecordId recordId) = 0;
+  virtual void FollowRecord(std::int32_t recordId) = 0;
   // Reads the record from the document of that view.
-  virtual void LoadViewRecord(platform::WindowHandle view, books::RecordId recordId) = 0;
+  virtual void LoadViewRecord(platform::WindowHandle view, std::int32_t recordId) = 0;
   // On: the window follows double-clicks and is hidden with the pop-ups.
   virtual bool TagRecordView() const = 0;
   // The notes editor of the Notes page is open (the window then stays).
