@@ -86,6 +86,7 @@ std::uint32_t CViewConfigBook::RowCount() const {
 }
 
 std::vector<books::RecordId> CViewConfigBook::RowIds() const {
+  m_view.SettleRows();
   const books::IndexRows& rows = m_view.Rows();
   std::vector<books::RecordId> ids;
   ids.reserve(rows.size());
@@ -94,6 +95,7 @@ std::vector<books::RecordId> CViewConfigBook::RowIds() const {
 }
 
 std::vector<books::RecordId> CViewConfigBook::SelectedRowIds() const {
+  m_view.SettleRows();
   return m_view.Rows().SelectedIds();
 }
 

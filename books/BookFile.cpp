@@ -277,6 +277,7 @@ void BookLoaderThread(CBookFile* book, std::stop_token stop) {
   StoreError error = StoreError::None;
   std::uint32_t skipped = 0;
   bool more = true;
+  bool estimated = false;
   while (more && !stop.stop_requested()) {
     std::vector<IndexRow> rows;
     {
@@ -307,7 +308,18 @@ void BookLoaderThread(CBookFile* book, std::stop_token stop) {
       }
     }
     const auto position = static_cast<std::uint32_t>(total / 8);
-    book->PostToWindow([rows = std::move(rows), position](BookWindow& window) mutable {
+    // The rows to come, from the file's length over the mean size of the
+    // records read so far, and a little more, so that the index grows once.
+    std::uint32_t reserve = 0;
+    if (!estimated && !rows.empty() && more) {
+      estimated = true;
+      const std::uint64_t perRecord = std::max<std::uint64_t>(1, total / rows.size());
+      const std::uint64_t expected = book->fileLength_ / perRecord;
+      reserve = static_cast<std::uint32_t>(
+          std::min<std::uint64_t>(expected + expected / 32 + kLoadBatch, UINT32_MAX));
+    }
+    book->PostToWindow([rows = std::move(rows), position, reserve](BookWindow& window) mutable {
+      if (reserve != 0) window.ReserveRows(reserve);
       if (!rows.empty()) window.InsertRows(std::move(rows));
       window.ProgressSetPosition(position);
     });

@@ -47,6 +47,9 @@ class BookWindow {
   virtual std::vector<int> ColumnWidths() const = 0;
   virtual void SetListFont(const ListFont& font) = 0;  // the view's and the list's font
   virtual void ExpectRows(std::uint32_t rows) = 0;
+  // The loader's closer estimate, once it has read some records, of how many
+  // rows are coming: the list may reserve room for them.
+  virtual void ReserveRows(std::uint32_t rows) { (void)rows; }
   virtual void SetRedraw(bool on) = 0;
   // Inserts the rows, each at the top; the list keeps its own sort order.
   virtual void InsertRows(std::vector<IndexRow> rows) = 0;

@@ -55,29 +55,30 @@ std::size_t IndexRows::Insert(IndexRow row) {
 }
 
 void IndexRows::InsertMany(std::vector<IndexRow> rows) {
-  if (rows.empty()) return;
-  // One by one, each row goes before the rows of equal text, the last
-  // inserted first: so the batch is taken in reverse, stably sorted, and put
-  // in front of the equal rows already there.
-  std::vector<Row> added;
-  added.reserve(rows.size());
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    if (it->selected) ++selectedCount_;
-    added.push_back(Row{std::move(it->text), it->id, it->selected});
+  OrderRowsForInsert(rows);
+  InsertOrdered(std::move(rows));
+}
+
+void IndexRows::InsertOrdered(std::vector<IndexRow> ordered) {
+  if (ordered.empty()) return;
+  for (const Row& row : ordered) selectedCount_ += row.selected ? 1 : 0;
+  if (rows_.empty()) {
+    rows_ = std::move(ordered);
+    return;
   }
-  std::stable_sort(added.begin(), added.end(),
-                   [](const Row& a, const Row& b) { return TextBelow(a.text, b.text); });
+  // One by one, each row goes before the rows of equal text already there.
   // Merged by hand: after a column sort the rows are not in text order, and
   // this merge (unlike the standard one) is defined for any order.
   std::vector<Row> merged;
-  merged.reserve(rows_.size() + added.size());
+  merged.reserve(rows_.size() + ordered.size());
   std::size_t old = 0;
-  for (Row& row : added) {
+  for (Row& row : ordered) {
     while (old < rows_.size() && TextBelow(rows_[old].text, row.text))
       merged.push_back(std::move(rows_[old++]));
     merged.push_back(std::move(row));
   }
   while (old < rows_.size()) merged.push_back(std::move(rows_[old++]));
+  std::vector<Row>().swap(ordered);
   rows_ = std::move(merged);
 }
 
@@ -208,26 +209,123 @@ RecordId IndexRows::GetNextRecord(int* cursor, unsigned flags) const {
 
 namespace {
 
-// The first eight bytes of a text, big-endian, so that most comparisons of two
-// texts are one comparison of integers.
-std::uint64_t TextPrefix(std::string_view text) {
-  std::uint64_t prefix = 0;
-  for (std::size_t i = 0; i < 8; ++i) {
-    prefix <<= 8;
+// The first bytes of a text, big-endian and padded with zeros, so that most
+// comparisons of two texts are one comparison of integers.
+template <typename Integer>
+Integer TextPrefix(std::string_view text) {
+  Integer prefix = 0;
+  for (std::size_t i = 0; i < sizeof(Integer); ++i) {
+    prefix = static_cast<Integer>(prefix << 8);
     if (i < text.size()) prefix |= static_cast<unsigned char>(text[i]);
   }
   return prefix;
 }
 
+constexpr std::uint32_t kVisited = 0x80000000u;
+// Rows whose keys are read per hold of the store's lock.
+constexpr std::size_t kKeysPerHold = 16384;
+// Bytes of each text a column sort copies; longer texts that tie on them are
+// compared whole afterwards.
+constexpr std::size_t kCopiedText = 256;
+
+// Reorders items in place so that item i becomes the one at source[i]. The
+// sources are used up: each gets kVisited once its place is filled.
+template <typename T, typename Source>
+void Permute(std::vector<T>& items, std::vector<Source>& source) {
+  const auto from = [&source](std::size_t i) { return static_cast<std::uint32_t>(source[i]); };
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if ((from(i) & kVisited) != 0) continue;
+    if (from(i) == i) {
+      source[i] |= kVisited;
+      continue;
+    }
+    T first = std::move(items[i]);
+    std::size_t at = i;
+    for (;;) {
+      const std::uint32_t next = from(at);
+      source[at] |= kVisited;
+      if (next == i) {
+        items[at] = std::move(first);
+        break;
+      }
+      items[at] = std::move(items[next]);
+      at = next;
+    }
+  }
+}
+
 }  // namespace
 
-void IndexRows::SortByField(const RecordStore& store, int n, bool dateOrder) {
-  const std::size_t count = rows_.size();
+namespace {
+
+// Sort keys of a batch: four bytes of the text from the depth reached in the
+// high half, the complement of the row number in the low half, so that one
+// integer comparison orders by those bytes and then the later row first.
+using BatchKey = std::uint64_t;
+constexpr std::size_t kFewKeys = 16;
+
+BatchKey MakeBatchKey(const std::string& text, std::size_t depth, std::uint32_t row) {
+  const std::string_view rest = depth < text.size() ? std::string_view(text).substr(depth) : "";
+  return (BatchKey{TextPrefix<std::uint32_t>(rest)} << 32) | ~row;
+}
+
+std::uint32_t KeyRow(BatchKey key) {
+  return ~static_cast<std::uint32_t>(key);
+}
+
+// Orders keys[first, last), whose texts share their first depth bytes: by the
+// next four bytes, then each run that ties on them by the bytes after; a few
+// keys by their whole texts. Each level reads every text of its run once.
+void OrderBatchRun(const std::vector<IndexRow>& rows, std::vector<BatchKey>& keys,
+                   std::size_t first, std::size_t last, std::size_t depth) {
+  const auto begin = keys.begin() + static_cast<std::ptrdiff_t>(first);
+  const auto end = keys.begin() + static_cast<std::ptrdiff_t>(last);
+  if (last - first <= kFewKeys) {
+    std::sort(begin, end, [&rows](BatchKey a, BatchKey b) {
+      const int s = rows[KeyRow(a)].text.compare(rows[KeyRow(b)].text);
+      return s != 0 ? s < 0 : KeyRow(a) > KeyRow(b);
+    });
+    return;
+  }
+  if (depth > 0) {
+    for (auto key = begin; key != end; ++key)
+      *key = MakeBatchKey(rows[KeyRow(*key)].text, depth, KeyRow(*key));
+  }
+  std::sort(begin, end);
+  for (std::size_t i = first; i < last;) {
+    const std::uint32_t bytes = static_cast<std::uint32_t>(keys[i] >> 32);
+    std::size_t j = i + 1;
+    while (j < last && static_cast<std::uint32_t>(keys[j] >> 32) == bytes) ++j;
+    // Texts end at their first zero byte: a run whose four bytes end in
+    // zero holds equal texts, already in order.
+    if (j - i > 1 && (bytes & 0xFF) != 0) OrderBatchRun(rows, keys, i, j, depth + 4);
+    i = j;
+  }
+}
+
+}  // namespace
+
+bool OrderRowsForInsert(std::vector<IndexRow>& rows, std::stop_token stop) {
+  if (rows.size() < 2) return true;
+  std::vector<BatchKey> keys(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    keys[i] = MakeBatchKey(rows[i].text, 0, static_cast<std::uint32_t>(i));
+  if (stop.stop_requested()) return false;
+  OrderBatchRun(rows, keys, 0, keys.size(), 0);
+  if (stop.stop_requested()) return false;
+  // The low halves become the rows to take, and the record of moved places.
+  for (BatchKey& key : keys) key = KeyRow(key);
+  Permute(rows, keys);
+  return true;
+}
+
+std::vector<std::uint32_t> ColumnSortOrder(const RecordStore& store,
+                                           const std::vector<RecordId>& ids, int n, bool dateOrder,
+                                           std::stop_token stop) {
+  const std::size_t count = ids.size();
   std::vector<std::uint32_t> order(count);
-  // The comparison's keys are taken once per row and sorted in place, so that
-  // the sort itself neither looks records up nor parses dates again; the row
-  // number breaks ties, which keeps equal rows in their order.
-  std::shared_lock lock(store.Mutex());
+  // The keys are read once per row in short holds of the lock and sorted
+  // without it; the row number breaks ties, which keeps equal rows in order.
   if (dateOrder) {
     struct Key {
       DateTimeParts parts;
@@ -235,12 +333,16 @@ void IndexRows::SortByField(const RecordStore& store, int n, bool dateOrder) {
       std::uint32_t row;
     };
     std::vector<Key> keys(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view text = store.FieldText(rows_[i].id, n);
-      keys[i] = Key{text.empty() ? DateTimeParts{} : ParseDateTimeText(text),
-                    static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(i)};
+    for (std::size_t first = 0; first < count; first += kKeysPerHold) {
+      if (stop.stop_requested()) return {};
+      std::shared_lock lock(store.Mutex());
+      for (std::size_t i = first; i < std::min(count, first + kKeysPerHold); ++i) {
+        const std::string_view text = store.FieldText(ids[i], n);
+        keys[i] = Key{text.empty() ? DateTimeParts{} : ParseDateTimeText(text),
+                      static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(i)};
+      }
     }
-    lock.unlock();
+    if (stop.stop_requested()) return {};
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
       if ((a.length == 0) != (b.length == 0)) return b.length == 0;
       if (a.length != 0) {
@@ -250,32 +352,102 @@ void IndexRows::SortByField(const RecordStore& store, int n, bool dateOrder) {
       return a.row < b.row;
     });
     for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].row;
-  } else {
-    struct Key {
-      std::uint64_t prefix;
-      const char* text;
-      std::uint32_t length;
-      std::uint32_t row;
-    };
-    std::vector<Key> keys(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view text = store.FieldText(rows_[i].id, n);
-      keys[i] = Key{TextPrefix(text), text.data(), static_cast<std::uint32_t>(text.size()),
-                    static_cast<std::uint32_t>(i)};
-    }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-      if ((a.length == 0) != (b.length == 0)) return b.length == 0;
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
-      const int s = CompareIndexTexts({a.text, a.length}, {b.text, b.length}, false);
-      return s != 0 ? s < 0 : a.row < b.row;
-    });
-    lock.unlock();
-    for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].row;
+    return stop.stop_requested() ? std::vector<std::uint32_t>{} : order;
   }
-  std::vector<Row> sorted;
-  sorted.reserve(count);
-  for (std::uint32_t i : order) sorted.push_back(std::move(rows_[i]));
-  rows_ = std::move(sorted);
+
+  struct Key {
+    std::uint64_t prefix;
+    std::uint32_t offset;  // of the copied text in texts
+    std::uint32_t copied;
+    std::uint32_t length;  // of the whole text
+    std::uint32_t row;
+  };
+  std::vector<Key> keys(count);
+  std::string texts;
+  for (std::size_t first = 0; first < count; first += kKeysPerHold) {
+    if (stop.stop_requested()) return {};
+    std::shared_lock lock(store.Mutex());
+    for (std::size_t i = first; i < std::min(count, first + kKeysPerHold); ++i) {
+      const std::string_view text = store.FieldText(ids[i], n);
+      const std::string_view copy = text.substr(0, std::min(text.size(), kCopiedText));
+      keys[i] = Key{TextPrefix<std::uint64_t>(text), static_cast<std::uint32_t>(texts.size()),
+                    static_cast<std::uint32_t>(copy.size()),
+                    static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(i)};
+      texts.append(copy);
+    }
+  }
+  if (stop.stop_requested()) return {};
+  const auto copiedText = [&texts](const Key& key) {
+    return std::string_view(texts).substr(key.offset, key.copied);
+  };
+  // Ties of the copies between two longer texts are left for the pass below.
+  const auto copiesCompare = [&](const Key& a, const Key& b) {
+    const int s = CompareIndexTexts(copiedText(a), copiedText(b), false);
+    if (s != 0 || a.copied != b.copied || a.length == a.copied || b.length == b.copied) return s;
+    return 0;
+  };
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if ((a.length == 0) != (b.length == 0)) return b.length == 0;
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const int s = copiesCompare(a, b);
+    if (s != 0) return s < 0;
+    // Equal copies of which one is whole: the whole (shorter) one first.
+    if (a.length != b.length && (a.length == a.copied || b.length == b.copied))
+      return a.length < b.length;
+    return a.row < b.row;
+  });
+  // Runs of long texts whose copies tie are ordered by their whole texts.
+  for (std::size_t i = 0; i < count;) {
+    std::size_t end = i + 1;
+    if (keys[i].length > keys[i].copied) {
+      while (end < count && keys[end].length > keys[end].copied &&
+             copiedText(keys[end]) == copiedText(keys[i]))
+        ++end;
+    }
+    if (end - i > 1) {
+      if (stop.stop_requested()) return {};
+      std::shared_lock lock(store.Mutex());
+      std::stable_sort(keys.begin() + static_cast<std::ptrdiff_t>(i),
+                       keys.begin() + static_cast<std::ptrdiff_t>(end),
+                       [&](const Key& a, const Key& b) {
+                         const int s = CompareIndexTexts(store.FieldText(ids[a.row], n),
+                                                         store.FieldText(ids[b.row], n), false);
+                         return s != 0 ? s < 0 : a.row < b.row;
+                       });
+    }
+    i = end;
+  }
+  for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].row;
+  return stop.stop_requested() ? std::vector<std::uint32_t>{} : order;
+}
+
+void IndexRows::SortByField(const RecordStore& store, int n, bool dateOrder) {
+  ApplyOrder(ColumnSortOrder(store, Ids(), n, dateOrder));
+}
+
+std::vector<RecordId> IndexRows::Ids() const {
+  std::vector<RecordId> ids(rows_.size());
+  for (std::size_t i = 0; i < rows_.size(); ++i) ids[i] = rows_[i].id;
+  return ids;
+}
+
+void IndexRows::ApplyOrder(std::vector<std::uint32_t> order) {
+  if (order.size() != rows_.size()) return;
+  Permute(rows_, order);
+}
+
+void IndexRows::Adopt(std::vector<Row> rows) {
+  rows_ = std::move(rows);
+  selectedCount_ = static_cast<std::size_t>(
+      std::count_if(rows_.begin(), rows_.end(), [](const Row& row) { return row.selected; }));
+}
+
+std::size_t IndexRows::MemoryBytes() const {
+  std::size_t bytes = rows_.capacity() * sizeof(Row);
+  for (const Row& row : rows_) {
+    if (row.text.capacity() > std::string().capacity()) bytes += row.text.capacity() + 1;
+  }
+  return bytes;
 }
 
 std::uint32_t SelectedImagesSize(const RecordStore& store, const std::vector<RecordId>& ids) {

@@ -4,10 +4,13 @@
 // as rows are inserted (a column sort then reorders them until the next
 // insertion places its row by the text again). Every other cell is read from
 // the store when it is shown (IndexCellText). Also the rows' selection and the
-// row cursor that label printing walks. User-interface thread only.
+// row cursor that label printing walks. User-interface thread only; the
+// orders of big batches and of column sorts are worked out off that thread
+// (OrderRowsForInsert, ColumnSortOrder) and only swapped in here.
 
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,13 +39,25 @@ std::string IndexCellText(const RecordStore& store, RecordId id, int n);
 // The caller holds the store's lock (shared is enough).
 std::string IndexRowText(const RecordStore& store, RecordId id, int n);
 
+// Puts a batch of rows, given in the order they arrive, into the order that
+// inserting them one by one gives among themselves: ascending byte order of
+// the text, rows of equal text the later first. In place, needing 8 bytes per
+// row beside the rows. False when stop was requested (the rows are then in
+// some order).
+bool OrderRowsForInsert(std::vector<IndexRow>& rows, std::stop_token stop = {});
+
+// The order of a column sort of the rows whose record ids are given in row
+// order: entry i is the position in ids of the row that becomes row i (by
+// field n, CompareIndexRows; rows that compare equal keep their order). Takes
+// the store's shared lock itself in short holds while it reads the texts, and
+// sorts copies of them without it. Empty when stop was requested.
+std::vector<std::uint32_t> ColumnSortOrder(const RecordStore& store,
+                                           const std::vector<RecordId>& ids, int n, bool dateOrder,
+                                           std::stop_token stop = {});
+
 class IndexRows {
  public:
-  struct Row {
-    std::string text;
-    RecordId id = 0;
-    bool selected = false;
-  };
+  using Row = IndexRow;
 
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
@@ -57,6 +72,9 @@ class IndexRows {
   std::size_t Insert(IndexRow row);
   // Inserts many rows at once, with the result of inserting them one by one.
   void InsertMany(std::vector<IndexRow> rows);
+  // The same for rows that OrderRowsForInsert has put in order: a merge, or
+  // for an empty index only a swap.
+  void InsertOrdered(std::vector<IndexRow> ordered);
   void RemoveAt(std::size_t i) { RemoveRange(i, 1); }
   void RemoveRange(std::size_t first, std::size_t count);
   // Row i gets another record and text, keeping its selection.
@@ -95,8 +113,17 @@ class IndexRows {
   RecordId GetNextRecord(int* cursor, unsigned flags) const;
 
   // Sorts by field n of the records (CompareIndexRows); rows that compare
-  // equal keep their order. Holds the store's shared lock while it sorts.
+  // equal keep their order. Takes the store's shared lock while it reads.
   void SortByField(const RecordStore& store, int n, bool dateOrder);
+  // The record ids of every row, in row order.
+  std::vector<RecordId> Ids() const;
+  // Row i becomes the row that was at order[i] (a permutation of the rows,
+  // as ColumnSortOrder gives it); in place.
+  void ApplyOrder(std::vector<std::uint32_t> order);
+  // The rows become these (the same rows in another order, say).
+  void Adopt(std::vector<Row> rows);
+  // Bytes held, for the benchmarks: the rows and their texts' own storage.
+  std::size_t MemoryBytes() const;
 
  private:
   std::vector<Row> rows_;

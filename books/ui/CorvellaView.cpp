@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <mutex>
 #include <unordered_set>
+#include <utility>
 
 #include "books/BookFile.h"
 #include "books/IndexCompare.h"
@@ -117,6 +118,14 @@ CCorvellaView::CCorvellaView() {
             QueueShowForPinnedWindow();
           });
   connect(m_model, &books::ui::IndexModel::rowsReset, this, [this] { ApplySelectionToList(); });
+  connect(m_model, &books::ui::IndexModel::rowsRewritten, this,
+          [this] { m_list->viewport()->update(); });
+  connect(m_model, &books::ui::IndexModel::sorted, this, [this] {
+    const RecordId remembered = std::exchange(m_sortRemembered, 0);
+    if (remembered == 0) return;
+    const std::ptrdiff_t row = Rows().FindById(remembered);
+    if (row >= 0) m_list->scrollTo(m_model->index(static_cast<int>(row), 0));
+  });
   connect(m_model, &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex&, int first, int last) { SelectInsertedRows(first, last); });
   connect(m_list, &QWidget::customContextMenuRequested, this,
@@ -212,7 +221,9 @@ void CCorvellaView::OnUpdateRecord() {
 
 void CCorvellaView::OnDeleteSelected() {
   books::CBookFile* book = BookFile();
-  if (book == nullptr || !HasSelection()) return;
+  if (book == nullptr) return;
+  SettleRows();
+  if (!HasSelection()) return;
   DeleteRecords(book->Store(), Rows().SelectedIds());
   m_syncingSelection = true;
   m_model->RemoveSelectedRows();
@@ -444,11 +455,14 @@ void CCorvellaView::SortByColumn(int column) {
   const RecordId remembered = first >= 0 ? Rows().Id(static_cast<std::size_t>(first)) : 0;
   const int field = m_model->FieldOfColumn(column);
   if (field < 0) return;
+  m_sortRemembered = remembered;
   m_model->SortByField(field, books::IsDateStampField(book->Fields(), field));
-  if (remembered != 0) {
-    const std::ptrdiff_t row = Rows().FindById(remembered);
-    if (row >= 0) m_list->scrollTo(m_model->index(static_cast<int>(row), 0));
-  }
+}
+
+void CCorvellaView::SettleRows() {
+  m_syncingSelection = true;
+  m_model->Settle();
+  m_syncingSelection = false;
 }
 
 void CCorvellaView::ClearRows() {
@@ -648,6 +662,10 @@ void CCorvellaView::SetListFont(const books::ListFont& font) {
 }
 
 void CCorvellaView::ExpectRows(std::uint32_t /*rows*/) {}
+
+void CCorvellaView::ReserveRows(std::uint32_t rows) {
+  m_model->ExpectRows(rows);
+}
 
 void CCorvellaView::SetRedraw(bool on) {
   m_syncingSelection = true;

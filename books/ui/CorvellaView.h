@@ -78,8 +78,11 @@ class CCorvellaView : public platform::ui::View,
   books::RecordId RecordAtPoint(QPoint listPoint);
   // Makes row the only selected row and scrolls it into view.
   void SelectRow(int row);
-  // Column click: sorts every row by the column's field.
+  // Column click: sorts every row by the column's field, on a worker; a
+  // later click replaces a sort still running.
   void SortByColumn(int column);
+  // Every row inserted so far is in Rows() (see IndexModel::Settle).
+  void SettleRows();
 
   // --- The index as the search, change and verify runs and the index
   // columns page change it (see books::IndexRows).
@@ -130,6 +133,7 @@ class CCorvellaView : public platform::ui::View,
   std::vector<int> ColumnWidths() const override;
   void SetListFont(const books::ListFont& font) override;
   void ExpectRows(std::uint32_t rows) override;
+  void ReserveRows(std::uint32_t rows) override;
   void SetRedraw(bool on) override;
   void InsertRows(std::vector<books::IndexRow> rows) override;
   std::uint32_t RowCount() const override;
@@ -190,5 +194,6 @@ class CCorvellaView : public platform::ui::View,
   bool m_syncingSelection = false;
   bool m_showQueued = false;
   bool m_followQueued = false;
+  books::RecordId m_sortRemembered = 0;  // scrolled into view when the sort is in
   MenuRunner m_menuRunner;
 };

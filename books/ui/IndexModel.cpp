@@ -1,9 +1,12 @@
 #include "books/ui/IndexModel.h"
 
+#include <QTimer>
+#include <condition_variable>
 #include <mutex>
 #include <shared_mutex>
 
 #include "books/IndexCompare.h"
+#include "platform/CommandBus.h"
 #include "platform/ui/WidgetText.h"
 
 namespace books::ui {
@@ -12,6 +15,10 @@ namespace {
 // Rows inserted one by one while the list shows; larger batches replace the
 // list's rows as a whole.
 constexpr std::size_t kSmallBatch = 256;
+// Waiting rows up to this many are ordered on the spot; more by a worker.
+constexpr std::size_t kOrderedInPlace = 8192;
+// Rows copied into a sort's order per turn of the event loop.
+constexpr std::size_t kGatherSlice = 32768;
 // Runs of removed rows reported one by one; more replace the rows whole.
 constexpr std::size_t kFewRuns = 64;
 
@@ -25,7 +32,53 @@ QString CellString(std::string text) {
 
 }  // namespace
 
-IndexModel::IndexModel(QObject* parent) : QAbstractTableModel(parent) {}
+// What posted results reach: the model while it shows its book.
+struct IndexModel::Link {
+  IndexModel* model = nullptr;
+};
+
+// A batch of waiting rows that a worker puts in order.
+struct IndexModel::Ordering {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;     // under mutex
+  bool ordered = false;  // false when the worker was stopped first
+  std::vector<IndexRow> rows;
+};
+
+// One column sort: set up before its worker starts, read-only afterwards.
+struct IndexModel::SortJob {
+  std::stop_source stop;
+  int field = -1;
+  bool dateOrder = false;
+  std::uint64_t version = 0;  // of the rows whose ids the worker sorts
+};
+
+IndexModel::IndexModel(QObject* parent)
+    : QAbstractTableModel(parent), link_(std::make_shared<Link>(Link{this})) {}
+
+// A sort's order being applied: the rows copied so far, in their new order.
+struct IndexModel::Gather {
+  std::shared_ptr<SortJob> job;
+  std::vector<std::uint32_t> order;
+  std::vector<IndexRow> rows;
+  std::size_t next = 0;
+  std::uint64_t version = 0;
+  std::uint64_t selectionVersion = 0;
+};
+
+IndexModel::~IndexModel() {
+  link_->model = nullptr;
+  CancelSort();
+}
+
+void IndexModel::ResetWith(const std::function<void()>& change) {
+  beginResetModel();
+  change();
+  endResetModel();
+  RowsChanged();
+  emit rowsReset();
+}
 
 int IndexModel::FieldOfColumn(int column) const {
   return book_ != nullptr ? book_->FieldOfColumn(column + 1) : -1;
@@ -46,11 +99,19 @@ void IndexModel::RemoveColumn(int position) {
 }
 
 void IndexModel::DetachBook() {
+  // Results of workers still running find nothing from now on.
+  link_->model = nullptr;
+  link_ = std::make_shared<Link>(Link{this});
+  CancelSort();
+  queuedSortField_ = -1;
   beginResetModel();
   book_ = nullptr;
   rows_.Clear();
-  pending_.clear();
+  std::vector<IndexRow>().swap(pending_);
+  ordering_.reset();
+  orderingCount_ = 0;
   endResetModel();
+  RowsChanged();
 }
 
 void IndexModel::SetRedraw(bool on) {
@@ -59,21 +120,85 @@ void IndexModel::SetRedraw(bool on) {
 }
 
 void IndexModel::Flush() {
-  if (pending_.empty()) return;
-  beginResetModel();
-  rows_.InsertMany(std::move(pending_));
-  pending_.clear();
-  endResetModel();
-  emit rowsReset();
+  if (pending_.empty() || ordering_ != nullptr) return;  // an ordering's end flushes again
+  if (book_ == nullptr || pending_.size() <= kOrderedInPlace) {
+    std::vector<IndexRow> rows = std::move(pending_);
+    pending_.clear();
+    ResetWith([&] { rows_.InsertMany(std::move(rows)); });
+    return;
+  }
+  StartOrdering();
+}
+
+void IndexModel::StartOrdering() {
+  auto job = std::make_shared<Ordering>();
+  job->rows = std::move(pending_);
+  pending_ = {};
+  orderingCount_ = job->rows.size();
+  ordering_ = job;
+  book_->Workers().Start([job, link = link_](std::stop_token stop) {
+    const bool ordered = OrderRowsForInsert(job->rows, stop);
+    {
+      std::lock_guard lock(job->mutex);
+      job->ordered = ordered;
+      job->done = true;
+    }
+    job->ended.notify_all();
+    platform::GetCommandBus().Post([job, link] {
+      if (link->model != nullptr && link->model->ordering_ == job)
+        link->model->FinishOrdering(true);
+    });
+  });
+}
+
+void IndexModel::FinishOrdering(bool flush) {
+  const std::shared_ptr<Ordering> job = std::move(ordering_);
+  ordering_.reset();
+  if (job == nullptr) return;
+  bool ordered = false;
+  {
+    std::unique_lock lock(job->mutex);
+    job->ended.wait(lock, [&job] { return job->done; });
+    ordered = job->ordered;
+  }
+  std::vector<IndexRow> rows = std::move(job->rows);
+  if (!ordered) OrderRowsForInsert(rows);
+  orderingCount_ = 0;
+  ResetWith([&] { rows_.InsertOrdered(std::move(rows)); });
+  if (flush && redraw_) Flush();
+  if (queuedSortField_ >= 0 && ordering_ == nullptr) {
+    const int field = queuedSortField_;
+    queuedSortField_ = -1;
+    StartSort(field, queuedSortDates_);
+  }
+}
+
+void IndexModel::Settle() {
+  while (ordering_ != nullptr || !pending_.empty()) {
+    if (ordering_ != nullptr) FinishOrdering(false);
+    if (!pending_.empty()) {
+      std::vector<IndexRow> rows = std::move(pending_);
+      pending_.clear();
+      ResetWith([&] { rows_.InsertMany(std::move(rows)); });
+    }
+  }
 }
 
 void IndexModel::InsertRows(std::vector<IndexRow> rows) {
-  if (!redraw_ || rows.size() > kSmallBatch) {
-    if (pending_.empty())
+  if (!redraw_ || rows.size() > kSmallBatch || ordering_ != nullptr) {
+    if (pending_.empty() && expected_ <= rows.size()) {
       pending_ = std::move(rows);
-    else
+    } else {
+      const std::size_t wanted = pending_.size() + rows.size();
+      if (wanted > pending_.capacity()) {
+        // Room for what the loader expects, else an eighth more: a doubling
+        // vector would hold up to three times the rows while it grows.
+        pending_.reserve(std::max<std::size_t>(expected_, wanted + wanted / 8));
+        expected_ = 0;
+      }
       pending_.insert(pending_.end(), std::make_move_iterator(rows.begin()),
                       std::make_move_iterator(rows.end()));
+    }
     if (redraw_) Flush();
     return;
   }
@@ -82,11 +207,12 @@ void IndexModel::InsertRows(std::vector<IndexRow> rows) {
     beginInsertRows({}, at, at);
     rows_.Insert(std::move(row));
     endInsertRows();
+    RowsChanged();
   }
 }
 
 std::vector<RecordId> IndexModel::RemoveSelectedRows() {
-  Flush();
+  Settle();
   struct Run {
     std::size_t first, count;
   };
@@ -100,10 +226,7 @@ std::vector<RecordId> IndexModel::RemoveSelectedRows() {
   }
   const std::vector<RecordId> ids = rows_.SelectedIds();
   if (runs.size() > kFewRuns) {
-    beginResetModel();
-    rows_.RemoveSelected();
-    endResetModel();
-    emit rowsReset();
+    ResetWith([this] { rows_.RemoveSelected(); });
     return ids;
   }
   for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
@@ -112,60 +235,144 @@ std::vector<RecordId> IndexModel::RemoveSelectedRows() {
     rows_.RemoveRange(run->first, run->count);
     endRemoveRows();
   }
+  RowsChanged();
   return ids;
 }
 
 void IndexModel::SortByField(int field, bool dateOrder) {
-  Flush();
   if (book_ == nullptr || field < 0) return;
-  beginResetModel();
-  rows_.SortByField(book_->Store(), field, dateOrder);
-  endResetModel();
+  // The rows waiting so far are sorted too.
+  if (!pending_.empty()) Flush();
+  if (ordering_ != nullptr) {
+    CancelSort();
+    queuedSortField_ = field;
+    queuedSortDates_ = dateOrder;
+    return;
+  }
+  StartSort(field, dateOrder);
+}
+
+void IndexModel::CancelSort() {
+  if (sort_ != nullptr) sort_->stop.request_stop();
+  sort_.reset();
+  gather_.reset();
+}
+
+void IndexModel::StartGather() {
+  gather_->rows.clear();
+  gather_->rows.reserve(rows_.size());
+  gather_->next = 0;
+  gather_->version = version_;
+  gather_->selectionVersion = selectionVersion_;
+}
+
+void IndexModel::ContinueGather() {
+  if (gather_ == nullptr) return;
+  if (gather_->version != version_) {
+    // Rows came or went while the order was applied: sort them again.
+    const std::shared_ptr<SortJob> job = gather_->job;
+    gather_.reset();
+    StartSort(job->field, job->dateOrder);
+    return;
+  }
+  // The copies carry the rows' selection: a change of it starts them again.
+  if (gather_->selectionVersion != selectionVersion_) StartGather();
+  const std::vector<std::uint32_t>& order = gather_->order;
+  const std::size_t end = std::min(order.size(), gather_->next + kGatherSlice);
+  for (std::size_t k = gather_->next; k < end; ++k) gather_->rows.push_back(rows_[order[k]]);
+  gather_->next = end;
+  if (end < order.size()) {
+    QTimer::singleShot(0, this, [this] { ContinueGather(); });
+    return;
+  }
+  const std::unique_ptr<Gather> done = std::move(gather_);
+  rows_.Adopt(std::move(done->rows));
+  RowsChanged();
+  emit rowsRewritten();
   emit rowsReset();
+  emit sorted();
+}
+
+void IndexModel::StartSort(int field, bool dateOrder) {
+  CancelSort();
+  auto job = std::make_shared<SortJob>();
+  job->field = field;
+  job->dateOrder = dateOrder;
+  job->version = version_;
+  sort_ = job;
+  const RecordStore* store = &book_->Store();
+  book_->Workers().Start([job, link = link_, store, ids = rows_.Ids()](std::stop_token stop) {
+    // Closing the book stops the sort as a later click does.
+    const std::stop_callback forward(stop, [job] { job->stop.request_stop(); });
+    std::vector<std::uint32_t> order =
+        ColumnSortOrder(*store, ids, job->field, job->dateOrder, job->stop.get_token());
+    if (job->stop.stop_requested()) return;
+    platform::GetCommandBus().Post([job, link, order = std::move(order)]() mutable {
+      if (link->model != nullptr) link->model->FinishSort(job, std::move(order));
+    });
+  });
+}
+
+void IndexModel::FinishSort(const std::shared_ptr<SortJob>& job, std::vector<std::uint32_t> order) {
+  if (sort_ != job) return;  // replaced by a later sort
+  sort_.reset();
+  if (job->version != version_ || order.size() != rows_.size()) {
+    // The rows changed while the worker sorted their ids: sort them again.
+    StartSort(job->field, job->dateOrder);
+    return;
+  }
+  // The rows are gathered into their new order a slice at a time (the list
+  // goes on showing the old order meanwhile) and then swapped in whole.
+  gather_ = std::make_unique<Gather>();
+  gather_->job = job;
+  gather_->order = std::move(order);
+  StartGather();
+  ContinueGather();
 }
 
 bool IndexModel::ReplaceRow(RecordId oldId, RecordId newId, const std::string& text) {
-  Flush();
+  Settle();
   const std::ptrdiff_t row = rows_.FindById(oldId);
   if (row < 0) return false;
   rows_.Replace(static_cast<std::size_t>(row), IndexRow{text, newId});
+  RowsChanged();
   emit dataChanged(index(static_cast<int>(row), 0),
                    index(static_cast<int>(row), std::max(0, ColumnCount() - 1)));
   return true;
 }
 
 void IndexModel::ClearRows() {
-  beginResetModel();
-  rows_.Clear();
-  pending_.clear();
-  endResetModel();
-  emit rowsReset();
+  ResetWith([this] {
+    rows_.Clear();
+    std::vector<IndexRow>().swap(pending_);
+    // A batch being ordered is dropped with the rest: its result finds
+    // another ordering (or none) and is not used.
+    ordering_.reset();
+    orderingCount_ = 0;
+  });
+  if (queuedSortField_ >= 0) {
+    queuedSortField_ = -1;
+  }
 }
 
 void IndexModel::RemoveRowsInOrder(const std::vector<RecordId>& ids) {
-  Flush();
+  Settle();
   if (ids.empty()) return;
-  beginResetModel();
-  rows_.RemoveInOrder(ids);
-  endResetModel();
-  emit rowsReset();
+  ResetWith([&] { rows_.RemoveInOrder(ids); });
 }
 
 void IndexModel::ReplaceRowIds(const std::vector<IndexRow>& replacements,
                                const std::vector<RecordId>& oldIds) {
-  Flush();
+  Settle();
   if (rows_.ReplaceIds(replacements, oldIds) == 0 || rows_.empty()) return;
-  emit dataChanged(index(0, 0),
-                   index(static_cast<int>(rows_.size()) - 1, std::max(0, ColumnCount() - 1)));
+  RowsChanged();
+  emit rowsRewritten();
 }
 
 void IndexModel::RefreshRowTexts(int field) {
-  Flush();
+  Settle();
   if (book_ == nullptr) return;
-  beginResetModel();
-  rows_.RefreshTexts(book_->Store(), field);
-  endResetModel();
-  emit rowsReset();
+  ResetWith([&] { rows_.RefreshTexts(book_->Store(), field); });
 }
 
 int IndexModel::rowCount(const QModelIndex& parent) const {

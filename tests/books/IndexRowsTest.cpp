@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -344,6 +348,87 @@ TEST(DateStampFieldTest, OnlyTheFieldsFoundByTheDateCodesSortAsDates) {
   EXPECT_TRUE(IsDateStampField(fields, 27));  // Last Update
   EXPECT_FALSE(IsDateStampField(fields, 3));  // Last
   EXPECT_FALSE(IsDateStampField(fields, -1));
+}
+
+// The orders worked out off the user-interface thread against the orders they
+// stand for: a batch against inserting its rows one by one, a column sort
+// against a stable sort by the comparison, for each kind of column.
+TEST(OffThreadOrderTest, MatchesOneByOneInsertionAndTheColumnComparison) {
+  struct Column {
+    const char* name;
+    int field;
+    bool dateOrder;
+    std::function<std::string(std::mt19937&)> text;
+  };
+  const auto pick = [](std::mt19937& random, std::initializer_list<const char*> texts) {
+    return std::string(texts.begin()[random() % texts.size()]);
+  };
+  const Column columns[] = {
+      {"text with shared prefixes, case and empties", 3, false,
+       [&](std::mt19937& r) {
+         return pick(r, {"Smith", "Smithson", "Smit", "smith", "Zoe", "", "Smithsonian", "Sm"});
+       }},
+      {"date stamps across 2000, ties of length", 27, true,
+       [&](std::mt19937& r) {
+         return pick(r, {"12/31/99 - 23:59:59", "01/01/100 - 00:00:01", "1/1/100 - 0:0:1",
+                         "05/06/101 - 07:08:09", "", "01/01/99 - 00:00:00", "garbage"});
+       }},
+      {"notes longer than the copied part", 28, false,
+       [&](std::mt19937& r) {
+         return std::string(300, 'n') + pick(r, {"b", "a", "", "ab"}) +
+                (r() % 3 == 0 ? std::string(200, 'z') : std::string());
+       }},
+  };
+  for (const Column& column : columns) {
+    SCOPED_TRACE(column.name);
+    RecordStore store;
+    std::mt19937 random(5);
+    std::vector<IndexRow> arriving;
+    for (int i = 0; i < 3000; ++i) {
+      auto buffer = NewRecordBuffer();
+      SetBufferField(buffer.get(), column.field, column.text(random));
+      std::vector<std::uint8_t> image(kRecordHeaderSize + RecordBufferLength(buffer.get()));
+      PackRecord(buffer.get(), image.data());
+      const RecordId id = store.InsertRawRecord(image.data(), image.size());
+      arriving.push_back({IndexRowText(store, id, column.field), id, i % 7 == 0});
+    }
+
+    IndexRows oneByOne, batched;
+    for (const IndexRow& row : arriving) oneByOne.Insert(row);
+    std::vector<IndexRow> ordered = arriving;
+    ASSERT_TRUE(OrderRowsForInsert(ordered));
+    batched.InsertOrdered(std::move(ordered));
+    ASSERT_EQ(batched.Ids(), oneByOne.Ids());
+    EXPECT_EQ(batched.SelectedCount(), oneByOne.SelectedCount());
+
+    // A second batch merged into rows already there.
+    std::vector<IndexRow> more(arriving.begin(), arriving.begin() + 500);
+    for (const IndexRow& row : more) oneByOne.Insert(row);
+    ASSERT_TRUE(OrderRowsForInsert(more));
+    batched.InsertOrdered(std::move(more));
+    ASSERT_EQ(batched.Ids(), oneByOne.Ids());
+
+    // The column sort: equal rows keep their order, the selection its rows.
+    std::vector<RecordId> expected = oneByOne.Ids();
+    std::stable_sort(expected.begin(), expected.end(), [&](RecordId a, RecordId b) {
+      return CompareIndexRows(store, a, b, column.field, column.dateOrder) < 0;
+    });
+    batched.ApplyOrder(ColumnSortOrder(store, batched.Ids(), column.field, column.dateOrder));
+    ASSERT_EQ(batched.Ids(), expected);
+    EXPECT_EQ(batched.SelectedCount(), oneByOne.SelectedCount());
+    for (std::size_t i = 0; i < batched.size(); ++i)
+      ASSERT_EQ(batched.IsSelected(i), batched.Id(i) % 7 == 1) << i;
+  }
+}
+
+TEST(OffThreadOrderTest, AStoppedSortGivesNoOrder) {
+  RecordStore store;
+  std::stop_source stop;
+  stop.request_stop();
+  EXPECT_TRUE(ColumnSortOrder(store, {1, 2, 3}, 3, false, stop.get_token()).empty());
+  EXPECT_TRUE(ColumnSortOrder(store, {1, 2, 3}, 27, true, stop.get_token()).empty());
+  std::vector<IndexRow> rows{{"b", 1}, {"a", 2}};
+  EXPECT_FALSE(OrderRowsForInsert(rows, stop.get_token()));
 }
 
 }  // namespace

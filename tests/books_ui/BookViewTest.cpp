@@ -10,8 +10,10 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTreeView>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <list>
@@ -19,6 +21,7 @@
 
 #include "books/BookFile.h"
 #include "books/BookHeader.h"
+#include "books/IndexCompare.h"
 #include "books/ui/BookCommands.h"
 #include "books/ui/BookFrameOperations.h"
 #include "books/ui/BookViewHooks.h"
@@ -140,6 +143,7 @@ TEST_F(BookViewTest, OpenSortDeleteSaveAndReopen) {
   // Text column: byte order, empty last; the selected row follows.
   view->SelectRow(3);  // Zoe
   view->SortByColumn(0);
+  WaitForIndex(view);
   EXPECT_EQ(ColumnTexts(view, 0),
             (std::vector<std::string>{"Smith", "Smithson", "Zoe", "apple", ""}));
   EXPECT_EQ(view->Rows().FirstSelected(), 2);
@@ -147,6 +151,7 @@ TEST_F(BookViewTest, OpenSortDeleteSaveAndReopen) {
 
   // Date-stamp column: newest first, the year 2000 before 1999, empty last.
   view->List()->header()->sectionClicked(6);
+  WaitForIndex(view);
   EXPECT_EQ(ColumnTexts(view, 6),
             (std::vector<std::string>{"05/06/101 - 07:08:09", "01/01/100 - 00:00:01",
                                       "12/31/99 - 23:59:59", "01/01/99 - 00:00:00", ""}));
@@ -198,11 +203,88 @@ TEST_F(BookViewTest, SortScrollsTheSelectedRowIntoView) {
   view->SelectRow(0);  // the oldest stamp: last in date order
   const RecordId selected = view->Rows().Id(0);
   view->SortByColumn(6);
+  WaitForIndex(view);
   const std::ptrdiff_t row = view->Rows().FindById(selected);
   EXPECT_EQ(row, 299);
   QTreeView* list = view->List();
   EXPECT_TRUE(list->viewport()->rect().intersects(
       list->visualRect(view->Model()->index(static_cast<int>(row), 0))));
+}
+
+// Clicks a column's header as the user does.
+void ClickHeader(CCorvellaView* view, int column) {
+  QHeaderView* header = view->List()->header();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+}
+
+TEST_F(BookViewTest, ASecondColumnClickReplacesTheRunningSort) {
+  std::vector<TestRecord> records;
+  for (int i = 0; i < 3000; ++i) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "01/%02d/99 - 10:00:00", 1 + (i * 7) % 28);
+    records.push_back({"Name" + std::to_string((i * 37) % 3000), stamp, ""});
+  }
+  const QString path = dir.filePath(QStringLiteral("clicks.zq"));
+  WriteBook(path, records);
+  CCorvellaDoc* book = OpenBook(path);
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  int sorts = 0;
+  QObject::connect(view->Model(), &IndexModel::sorted, [&sorts] { ++sorts; });
+
+  // Two clicks before the first sort's result can come back: only the
+  // second sort's order is applied.
+  ClickHeader(view, 6);
+  EXPECT_TRUE(view->Model()->Busy());
+  ClickHeader(view, 0);
+  WaitForIndex(view);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(sorts, 1);
+  std::vector<std::string> texts = ColumnTexts(view, 0);
+  EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end())) << texts.front();
+
+  ClickHeader(view, 6);
+  WaitForIndex(view);
+  EXPECT_EQ(sorts, 2);
+  const std::vector<std::string> stamps = ColumnTexts(view, 6);
+  for (std::size_t i = 1; i < stamps.size(); ++i)
+    ASSERT_GE(books::CompareDateTimeText(stamps[i - 1], stamps[i]), 0) << i;
+}
+
+TEST_F(BookViewTest, ClosingTheBookDuringASortOrALoadStopsItCleanly) {
+  const QString path = dir.filePath(QStringLiteral("closing.zq"));
+  std::vector<TestRecord> records;
+  for (int i = 0; i < 20000; ++i) records.push_back({"Row" + std::to_string(i % 977), "", ""});
+  WriteBook(path, records);
+
+  // A sort under way when the book closes.
+  CCorvellaDoc* book = OpenBook(path);
+  ASSERT_NE(book, nullptr);
+  EXPECT_EQ(book->GetBookView()->Model()->rowCount(), 20000);
+  ClickHeader(book->GetBookView(), 0);
+  EXPECT_TRUE(book->GetBookView()->Model()->Busy());
+  ASSERT_TRUE(manager->Close(book));
+  // What the workers had posted finds nothing.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(manager->Documents().empty());
+
+  // Closing as the loaded rows are being ordered, and while loading.
+  for (int wait : {1, 0}) {
+    auto* loading = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(path));
+    ASSERT_NE(loading, nullptr);
+    if (wait != 0) {
+      ASSERT_TRUE(test_qt::PumpUntil([&] { return !loading->BookFile()->IsLoading(); }));
+    }
+    ASSERT_TRUE(manager->Close(loading));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(manager->Documents().empty());
+  }
+  EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(BookViewTest, CloseRightAfterSaveWaitsForTheFile) {

@@ -61,8 +61,13 @@ class BookWindowsTest : public ::testing::Test {
     if (book != nullptr) {
       EXPECT_TRUE(test_qt::PumpUntil([book] { return !book->BookFile()->IsLoading(); }));
       QCoreApplication::processEvents();
+      if (CCorvellaView* view = book->GetBookView()) WaitForIndex(view);
     }
     return book;
+  }
+  // Waits until the view's workers have ordered its rows (a batch or a sort).
+  static void WaitForIndex(CCorvellaView* view) {
+    EXPECT_TRUE(test_qt::PumpUntil([view] { return !view->Model()->Busy(); }));
   }
   // The texts the index shows in a column, top to bottom.
   static std::vector<std::string> ColumnTexts(CCorvellaView* view, int column) {
