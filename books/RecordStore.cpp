@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "books/BlockPages.h"
 #include "books/DateStamp.h"
 #include "platform/CommandBus.h"
 #include "platform/LocalTime.h"
@@ -34,35 +35,20 @@ void AppendTwoDigits(std::string& out, unsigned value) {
   while (n > 0) out.push_back(digits[--n]);
 }
 
-// A block's data area: one byte buffer, grown and shrunk with realloc, which
-// for buffers of this size remaps pages instead of copying them. Bytes beyond
-// the images are never read, so growth is not cleared.
-class BlockData {
- public:
-  BlockData() = default;
-  ~BlockData() { std::free(bytes_); }
-  BlockData(const BlockData&) = delete;
-  BlockData& operator=(const BlockData&) = delete;
-
-  std::uint8_t* data() { return bytes_; }
-  std::size_t size() const { return size_; }
-  bool Resize(std::size_t size) {
-    void* moved = std::realloc(bytes_, size == 0 ? 1 : size);
-    if (moved == nullptr) return false;
-    bytes_ = static_cast<std::uint8_t*>(moved);
-    size_ = size;
-    return true;
-  }
-
- private:
-  std::uint8_t* bytes_ = nullptr;
-  std::size_t size_ = 0;
-};
-
 }  // namespace
 
 std::string RecordDateStamp() {
   const platform::LocalDateTime now = platform::LocalTimeNow();
+  // An import stamps a million records within a few seconds: the text of
+  // the last second is kept per thread.
+  struct Last {
+    int year = -1, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    std::string stamp;
+  };
+  thread_local Last last;
+  if (last.year == now.year && last.month == now.month && last.day == now.day &&
+      last.hour == now.hour && last.minute == now.minute && last.second == now.second)
+    return last.stamp;
   std::string stamp;
   stamp.reserve(24);
   AppendTwoDigits(stamp, static_cast<unsigned>(now.month));
@@ -76,6 +62,7 @@ std::string RecordDateStamp() {
   AppendTwoDigits(stamp, static_cast<unsigned>(now.minute));
   stamp.push_back(':');
   AppendTwoDigits(stamp, static_cast<unsigned>(now.second));
+  last = Last{now.year, now.month, now.day, now.hour, now.minute, now.second, stamp};
   return stamp;
 }
 
@@ -86,7 +73,7 @@ std::string RecordDateStamp() {
 // order (a slot that moves always moves to the used end, the new largest), so
 // the room of a free slot is a binary search away.
 struct RecordStore::Block {
-  BlockData data;  // size() is the allocated size
+  BlockPages data;  // size() is the allocated size
   std::uint32_t usedEnd = 0;
   int freeSlots = kSlotsPerBlock;
   int highWater = 0;

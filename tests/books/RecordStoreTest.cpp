@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "books/BlockPages.h"
 #include "platform/LocalTime.h"
 #include "platform/MessageBox.h"
 #include "platform/RecordingMessageBoxService.h"
@@ -52,6 +53,24 @@ class RecordStoreTest : public ::testing::Test {
   BookFields fields_;
   RecordStore store_{&fields_};
 };
+
+// A store made after another went takes its blocks' pages from the pool:
+// what it writes reads back whole, however the pages were left.
+TEST_F(RecordStoreTest, BlocksOfAStoreThatWentServeTheNextStore) {
+  {
+    RecordStore gone(&fields_);
+    for (int i = 0; i < 5000; ++i) Add(std::string(200, static_cast<char>('a' + i % 26)), &gone);
+  }
+  EXPECT_GT(BlockPages::PooledBytes(), 0u);
+  RecordStore next(&fields_);
+  std::vector<RecordId> ids;
+  for (int i = 0; i < 5000; ++i) ids.push_back(Add("n" + std::to_string(i), &next));
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(next.FieldText(ids[i], 0), "n" + std::to_string(i));
+  // Growing a block past its pages and shrinking a full one keep the records.
+  for (int i = 0; i < 2000; ++i) ids.push_back(Add(std::string(250, 'x'), &next));
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(next.FieldText(ids[i], 0), "n" + std::to_string(i));
+  EXPECT_EQ(next.FieldText(ids.back(), 0), std::string(250, 'x'));
+}
 
 TEST_F(RecordStoreTest, IdsCountBlocksOf1400Slots) {
   EXPECT_EQ(Add("first"), 1);
