@@ -74,6 +74,34 @@ void BM_IndexAllRows(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
+
+// What a load costs the index at its peak: the rows waiting in room reserved
+// for the loader's estimate (a thirty-second more than it expects), and the
+// 8-byte sort key per row while a worker orders them; the ordered rows are
+// then swapped in without a copy. Bytes per row of the index: as reserved,
+// and as written (reserved room never written takes no memory).
+void BM_IndexPeakDuringLoad(benchmark::State& state) {
+  const Book& book = TheBook();
+  double reserved = 0, written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<IndexRow> rows;
+    rows.reserve(book.rows.size() + book.rows.size() / 32 + 1024);
+    rows = book.rows;
+    state.ResumeTiming();
+    OrderRowsForInsert(rows);
+    IndexRows index;
+    index.InsertOrdered(std::move(rows));
+    const double rowCount = static_cast<double>(index.size());
+    const double keys = static_cast<double>(sizeof(std::uint64_t) * index.size());
+    reserved = (static_cast<double>(index.MemoryBytes()) + keys) / rowCount;
+    written = (static_cast<double>(sizeof(IndexRow) * index.size()) + keys) / rowCount;
+  }
+  state.counters["index_peak_reserved_bytes_per_row"] = reserved;
+  state.counters["index_peak_written_bytes_per_row"] = written;
+  state.SetItemsProcessed(state.iterations() * kRecords);
+}
+BENCHMARK(BM_IndexPeakDuringLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexAllRows)->Unit(benchmark::kMillisecond);
 
 void SortBy(benchmark::State& state, int field, bool dateOrder) {

@@ -1,0 +1,400 @@
+// The real window with a big book: the program's main frame, the book's view
+// with its QTreeView and model, on the offscreen platform. While a book of
+// generated records loads, and while a column click sorts it, a 1 ms timer on
+// the user-interface thread records the gaps between its runs: the longest
+// and the 99th percentile are how long the window stood still. Beside them:
+// the load against a read() of the same file into fresh memory, measured in
+// the same run, and the whole process's peak memory after the load against
+// the packed records and the empty program's own footprint.
+//
+// Run with --corvella_write_book=PATH,N to write a generated book of N
+// records and exit (for trying the program by hand).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/CorvellaApp.h"
+#include "bench/support/SampleRecords.h"
+#include "books/BookFile.h"
+#include "books/BookHeader.h"
+#include "books/RecordingBookWindow.h"
+#include "books/ui/CorvellaDoc.h"
+#include "books/ui/CorvellaView.h"
+#include "books/ui/IndexModel.h"
+#include "platform/CommandBus.h"
+#include "platform/Paths.h"
+#include "platform/RecordingMessageBoxService.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/QtCommandBus.h"
+#include "platform/ui/WidgetText.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+const std::string& Folder() {
+  static const std::string folder = [] {
+    char pattern[] = "/tmp/corvella-bench-window-XXXXXX";
+    std::string made = mkdtemp(pattern);
+    std::atexit([] { std::filesystem::remove_all(Folder()); });
+    return made;
+  }();
+  return folder;
+}
+
+// A book of n generated contacts at path.
+void WriteBook(const std::string& path, int n) {
+  books::CBookFile book(path);
+  books::RecordingBookWindow window(false);
+  // Saved with empty rectangles: the book opens in maximised windows.
+  window.SetChildScreenRect({});
+  window.SetMainWindowRect({});
+  book.InitNewBook(&window);
+  std::mt19937 random(11);
+  auto buffer = books::NewRecordBuffer();
+  for (int i = 0; i < n; ++i) {
+    bench_support::FillSampleContact(buffer.get(), random, i);
+    book.Store().AddRecord(buffer.get());
+  }
+  book.Save();
+  book.WaitForSave();
+}
+
+const std::string& BookOf(int n) {
+  static std::map<int, std::string> paths;
+  std::string& path = paths[n];
+  if (path.empty()) {
+    path = Folder() + "/book" + std::to_string(n) + ".ZQ";
+    WriteBook(path, n);
+  }
+  return path;
+}
+
+std::int64_t FileSize(const std::string& path) {
+  return static_cast<std::int64_t>(std::filesystem::file_size(path));
+}
+
+// The physical floor of a load: the file read() into memory allocated for
+// it, first-touch page faults included.
+double FloorMilliseconds(const std::string& path) {
+  const auto size = static_cast<std::size_t>(FileSize(path));
+  const Clock::time_point start = Clock::now();
+  auto* bytes = static_cast<char*>(std::malloc(size));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t got = ::read(fd, bytes + done, std::min<std::size_t>(size - done, 1 << 20));
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  benchmark::DoNotOptimize(bytes[done / 2]);
+  const double ms = Milliseconds(Clock::now() - start);
+  std::free(bytes);
+  return ms;
+}
+
+// The application with its main frame, as the program starts without books.
+struct Program {
+  Program() {
+    platform::SetProgramDirectoryForTesting(Folder());
+    boxes.SetDefaultAnswer(platform::IDNO);  // build the index of big books
+    CCorvellaApp::Options options;
+    options.recentFileProfile = Folder() + "/Corvella.ini";
+    app = std::make_unique<CCorvellaApp>(options);
+    app->InitInstance({});
+    QApplication::processEvents();
+  }
+  ~Program() {
+    app->Documents()->CloseAllDocuments();
+    app.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  platform::ui::QtCommandBus bus;
+  platform::ScopedCommandBus scopedBus{bus};
+  platform::RecordingMessageBoxService boxes;
+  platform::ScopedMessageBoxService scopedBoxes{boxes};
+  std::unique_ptr<CCorvellaApp> app;
+};
+
+CCorvellaDoc* OpenBook(Program& program, const std::string& path, int n);
+void CloseBook(Program& program, CCorvellaDoc* book);
+
+// The program, once it has shown a small book (the first window of a kind
+// costs what later ones do not).
+Program& TheProgram() {
+  static Program* program = [] {
+    auto* made = new Program;  // ends with the process
+    const std::string path = Folder() + "/warm.ZQ";
+    WriteBook(path, 100);
+    if (CCorvellaDoc* book = OpenBook(*made, path, 100)) CloseBook(*made, book);
+    return made;
+  }();
+  return *program;
+}
+
+// Gaps between runs of a 1 ms timer on the user-interface thread.
+class GapRecorder {
+ public:
+  GapRecorder() {
+    timer_.setInterval(1);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+  }
+  void Start() {
+    last_ = Clock::now();
+    timer_.start();
+  }
+  void Stop() {
+    Tick();
+    timer_.stop();
+  }
+  std::vector<double>& Gaps() { return gaps_; }
+
+ private:
+  void Tick() {
+    const Clock::time_point now = Clock::now();
+    gaps_.push_back(Milliseconds(now - last_));
+    last_ = now;
+  }
+  QTimer timer_;
+  Clock::time_point last_;
+  std::vector<double> gaps_;
+};
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+  return values[at];
+}
+
+void ReportGaps(benchmark::State& state, const std::vector<double>& gaps) {
+  state.counters["longest_gap_ms"] = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end());
+  state.counters["p99_gap_ms"] = Percentile(gaps, 0.99);
+}
+
+// Runs the event loop until done() holds; false after two minutes.
+bool RunUntil(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > 120000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+  }
+  return true;
+}
+
+CCorvellaDoc* OpenBook(Program& program, const std::string& path, int n) {
+  auto* book = dynamic_cast<CCorvellaDoc*>(
+      program.app->Documents()->OpenDocumentFile(platform::ui::FromAnsi(path)));
+  if (book == nullptr) return nullptr;
+  CCorvellaView* view = book->GetBookView();
+  const bool shown = RunUntil([&] {
+    return view != nullptr && !book->BookFile()->IsLoading() && !view->Model()->Busy() &&
+           view->Model()->rowCount() == n;
+  });
+  return shown ? book : nullptr;
+}
+
+void CloseBook(Program& program, CCorvellaDoc* book) {
+  program.app->Documents()->Close(book);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+void BM_RealWindowLoad(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string& path = BookOf(n);
+  Program& program = TheProgram();
+  std::vector<double> gaps, shown, floors;
+  for (auto _ : state) {
+    floors.push_back(FloorMilliseconds(path));
+    GapRecorder recorder;
+    recorder.Start();
+    const Clock::time_point start = Clock::now();
+    CCorvellaDoc* book = OpenBook(program, path, n);
+    shown.push_back(Milliseconds(Clock::now() - start));
+    recorder.Stop();
+    if (book == nullptr) {
+      state.SkipWithError("the rows were not shown");
+      return;
+    }
+    gaps.insert(gaps.end(), recorder.Gaps().begin(), recorder.Gaps().end());
+    state.PauseTiming();
+    CloseBook(program, book);
+    state.ResumeTiming();
+  }
+  ReportGaps(state, gaps);
+  const double rowsShown = *std::min_element(shown.begin(), shown.end());
+  const double floor = *std::min_element(floors.begin(), floors.end());
+  state.counters["rows_shown_ms"] = rowsShown;
+  state.counters["floor_ms"] = floor;
+  state.counters["load_vs_floor"] = rowsShown / floor;
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
+// Clicks a column's header as the user does and waits for the order.
+void SortByClicking(benchmark::State& state, int column) {
+  const int n = static_cast<int>(state.range(0));
+  Program& program = TheProgram();
+  CCorvellaDoc* book = OpenBook(program, BookOf(n), n);
+  if (book == nullptr) {
+    state.SkipWithError("the book did not open");
+    return;
+  }
+  CCorvellaView* view = book->GetBookView();
+  QHeaderView* header = view->List()->header();
+  std::vector<double> gaps, sorted, clicks;
+  for (auto _ : state) {
+    bool done = false;
+    const auto connection =
+        QObject::connect(view->Model(), &books::ui::IndexModel::sorted, [&done] { done = true; });
+    const QPoint at(header->sectionViewportPosition(column) + 10, header->height() / 2);
+    GapRecorder recorder;
+    recorder.Start();
+    const Clock::time_point start = Clock::now();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    clicks.push_back(Milliseconds(Clock::now() - start));
+    const bool ok = RunUntil([&] { return done; });
+    sorted.push_back(Milliseconds(Clock::now() - start));
+    recorder.Stop();
+    QObject::disconnect(connection);
+    if (!ok) {
+      state.SkipWithError("the sort did not end");
+      break;
+    }
+    gaps.insert(gaps.end(), recorder.Gaps().begin(), recorder.Gaps().end());
+  }
+  ReportGaps(state, gaps);
+  state.counters["rows_shown_ms"] = *std::min_element(sorted.begin(), sorted.end());
+  // How long the click itself held the thread (starting the sort).
+  state.counters["click_ms"] = *std::max_element(clicks.begin(), clicks.end());
+  CloseBook(program, book);
+}
+
+// Column 0 shows Last (text), column 6 Last Update (date stamps).
+void BM_RealWindowSortText(benchmark::State& state) {
+  SortByClicking(state, 0);
+}
+
+void BM_RealWindowSortDate(benchmark::State& state) {
+  SortByClicking(state, 6);
+}
+
+std::int64_t PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6);
+  }
+  return 0;
+}
+
+// In a process of its own (so that nothing measured before counts): the
+// empty program's peak, then the peak after loading the book. Prints both.
+int MeasurePeak(const std::string& path, int n) {
+  Program& program = TheProgram();
+  const std::int64_t empty = PeakResidentKb();
+  if (OpenBook(program, path, n) == nullptr) return 1;
+  std::printf("%lld %lld\n", static_cast<long long>(empty),
+              static_cast<long long>(PeakResidentKb()));
+  return 0;
+}
+
+void BM_RealWindowPeakMemory(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string& path = BookOf(n);
+  const std::string output = Folder() + "/peak.out";
+  std::int64_t empty = 0, loaded = 0;
+  for (auto _ : state) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe");
+    std::string argument = "--corvella_measure_peak=" + path + "," + std::to_string(n);
+    char* argv[] = {self.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ) != 0 ||
+        ::waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the measuring process failed");
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream in(output);
+    in >> empty >> loaded;
+  }
+  // The packed records: the file less its header.
+  const double packed = static_cast<double>(FileSize(path) - books::BookHeader::kSize);
+  state.counters["empty_peak_mb"] = static_cast<double>(empty) / 1024;
+  state.counters["loaded_peak_mb"] = static_cast<double>(loaded) / 1024;
+  state.counters["packed_mb"] = packed / (1024 * 1024);
+  state.counters["peak_over_packed"] = (static_cast<double>(loaded - empty) * 1024) / packed;
+}
+
+#define BOOK_SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(BM_RealWindowPeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealWindowLoad)->BOOK_SIZES->Iterations(3);
+BENCHMARK(BM_RealWindowSortText)->BOOK_SIZES->Iterations(3);
+BENCHMARK(BM_RealWindowSortDate)->BOOK_SIZES->Iterations(3);
+
+// "--name=PATH,N": the path and the count, or false.
+bool ParseBookArgument(const char* argument, const char* name, std::string* path, int* n) {
+  const std::size_t length = std::strlen(name);
+  if (std::strncmp(argument, name, length) != 0 || argument[length] != '=') return false;
+  const std::string value = argument + length + 1;
+  const std::size_t comma = value.rfind(',');
+  if (comma == std::string::npos) return false;
+  *path = value.substr(0, comma);
+  *n = std::atoi(value.c_str() + comma + 1);
+  return *n > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  std::string path;
+  int n = 0;
+  if (argc == 2 && ParseBookArgument(argv[1], "--corvella_write_book", &path, &n)) {
+    WriteBook(path, n);
+    return 0;
+  }
+  QApplication application(argc, argv);
+  if (argc == 2 && ParseBookArgument(argv[1], "--corvella_measure_peak", &path, &n))
+    return MeasurePeak(path, n);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
