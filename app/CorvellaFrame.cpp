@@ -569,6 +569,9 @@ void CCorvellaFrame::OnImportExport() {
     sheetBook.setIndexRedraw = [view](bool on) { view->SetRedraw(on); };
   }
   sheetBook.markModified = [book] { book->SetModified(); };
+  sheetBook.startWorker = [book](std::function<void(std::stop_token)> work) {
+    book->BookFile()->Workers().Start(std::move(work));
+  };
   // The sheet's OK runs the page without closing it: it ends through Cancel.
   config::ui::CFileSheet sheet(std::move(sheetBook), this);
   sheet.exec();

@@ -89,7 +89,10 @@ ImportResult TextEngine::ImportRecords(TextInput& input, const FieldOrder& order
       }
     }
     // Rows go to the view outside the lock: the view reads the store to draw.
-    for (const PendingRow& row : pending) rows->InsertRow(row.text, row.id, true);
+    if (rows) {
+      for (const PendingRow& row : pending) rows->InsertRow(row.text, row.id, true);
+      rows->Flush();
+    }
     pending.clear();
   }
   result.readError = input.error();

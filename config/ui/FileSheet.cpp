@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include "config/ui/FileExportPage.h"
 #include "config/ui/FileImportPage.h"
 #include "config/ui/SheetFiles.h"
+#include "platform/CommandBus.h"
 #include "platform/ui/WidgetText.h"
 #include "resources/StringTable.h"
 
@@ -92,8 +94,27 @@ void CFileSheet::RunImport() {
   {
     WaitCursor wait;
     if (book_.setIndexRedraw) book_.setIndexRedraw(false);
-    result = engine_.ImportFile(OsPath(name), configPage_->Order(), *book_.store, *book_.fields,
-                                book_.rows);
+    const std::string path = OsPath(name);
+    const FieldOrder order = configPage_->Order();
+    if (book_.startWorker) {
+      // A worker of the book reads the file while this sheet waits in an
+      // event loop of its own, taking no input: the windows stay live and
+      // the index takes the rows as they come.
+      setEnabled(false);
+      QEventLoop loop;
+      auto ended = std::make_shared<bool>(false);
+      book_.startWorker([this, path, order, &result, ended, &loop](std::stop_token) {
+        result = engine_.ImportFile(path, order, *book_.store, *book_.fields, book_.rows);
+        platform::GetCommandBus().Post([ended, &loop] {
+          *ended = true;
+          loop.quit();
+        });
+      });
+      if (!*ended) loop.exec();
+      setEnabled(true);
+    } else {
+      result = engine_.ImportFile(path, order, *book_.store, *book_.fields, book_.rows);
+    }
     if (book_.setIndexRedraw) book_.setIndexRedraw(true);
   }
   // Imported records exist only in memory until the book is saved.

@@ -3,6 +3,7 @@
 // fills it from the active document and its first view.
 
 #include <functional>
+#include <stop_token>
 
 #include "books/FieldFormat.h"
 #include "books/RecordStore.h"
@@ -16,6 +17,9 @@ struct FileSheetBook {
   ImportRowSink* rows = nullptr;                // the index list; may be null
   std::function<void(bool on)> setIndexRedraw;  // switched off while importing
   std::function<void()> markModified;           // after an import that added records
+  // Runs work on a worker registered with the book (closing it joins the
+  // worker); without it the import runs on the calling thread.
+  std::function<void(std::function<void(std::stop_token)>)> startWorker;
 
   bool IsOpen() const { return store != nullptr && fields != nullptr; }
 };

@@ -325,11 +325,15 @@ TEST_F(AppSubsystemsTest, ImportExportNeedsABookAndImportedRowsArriveSelected) {
   view->SelectRow(0);  // Adams
   CBookImportRows rows(*view);
   rows.InsertRow("Baker", 901, true);
+  rows.Flush();  // the batch goes to the view by a posted call
+  QCoreApplication::processEvents();
   QItemSelectionModel* selection = view->List()->selectionModel();
   EXPECT_TRUE(selection->isRowSelected(1, {}));
   EXPECT_TRUE(selection->isRowSelected(0, {}));
   view->SetRedraw(false);
   rows.InsertRow("Young", 902, true);
+  rows.Flush();
+  QCoreApplication::processEvents();
   view->SetRedraw(true);
   ASSERT_EQ(RowTexts(*view), (std::vector<std::string>{"Adams", "Baker", "Smith", "Young"}));
   EXPECT_EQ(view->Rows().SelectedIds(),

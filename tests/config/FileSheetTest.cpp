@@ -10,16 +10,21 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <deque>
+#include <functional>
+#include <stop_token>
 #include <vector>
 
+#include "books/BookWorkers.h"
 #include "common/Settings.h"
 #include "config/FieldOrderFile.h"
 #include "config/ui/FileConfigPage.h"
 #include "config/ui/FileExportPage.h"
 #include "config/ui/FileImportPage.h"
+#include "platform/CommandBus.h"
 #include "platform/Paths.h"
 #include "platform/RecordingMessageBoxService.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/QtCommandBus.h"
 #include "resources/StringTable.h"
 #include "tests/config/TempDir.h"
 
@@ -71,8 +76,14 @@ class FileSheetTest : public testing::Test {
         });
   }
 
-  std::unique_ptr<CFileSheet> OpenSheet() {
+  // onWorker: the import runs on a worker, as the program runs it.
+  std::unique_ptr<CFileSheet> OpenSheet(bool onWorker = false) {
     FileSheetBook book;
+    if (onWorker) {
+      book.startWorker = [this](std::function<void(std::stop_token)> work) {
+        workers.Start(std::move(work));
+      };
+    }
     book.store = &store;
     book.fields = &fields;
     book.rows = &rows;
@@ -99,6 +110,9 @@ class FileSheetTest : public testing::Test {
   std::vector<bool> redraw;
   int modified = 0;
   std::vector<platform::ui::FileDialogRequest> requests;
+  platform::ui::QtCommandBus bus;
+  platform::ScopedCommandBus scopedBus{bus};
+  books::BookWorkers workers;
 
  private:
   std::deque<QString> answers_;
@@ -227,7 +241,7 @@ TEST_F(FileSheetTest, OkButtonFollowsThePageAndImportKeepsSheetOpen) {
   ASSERT_TRUE(WriteFieldOrderFile(dir.File("o.Format"), order));
   WriteAll(dir.File("in.txt"), "\"SMITH\",\"JOHN\"\r\nDoe,Jane\r\n");
   AnswerDialogs({QString::fromStdString(dir.File("o.Format"))});
-  auto sheet = OpenSheet();
+  auto sheet = OpenSheet(true);
   EXPECT_FALSE(sheet->OkButton()->isEnabled());
   sheet->Tabs()->setCurrentIndex(1);
   EXPECT_TRUE(sheet->OkButton()->isEnabled());
@@ -240,8 +254,9 @@ TEST_F(FileSheetTest, OkButtonFollowsThePageAndImportKeepsSheetOpen) {
   sheet->Tabs()->setCurrentIndex(1);
   sheet->ImportPage()->FileNameEdit()->setText(QString::fromStdString(dir.File("in.txt")));
   EXPECT_EQ(Setting(StringId::kLastExternalFileImported), dir.File("in.txt"));
-  sheet->OkButton()->click();
+  sheet->OkButton()->click();  // returns once the worker has imported the file
   EXPECT_TRUE(sheet->isVisible());
+  EXPECT_TRUE(sheet->isEnabled());
   EXPECT_EQ(store.RecordCount(), 2u);
   ASSERT_EQ(rows.rows.size(), 2u);
   EXPECT_EQ(rows.rows[0].text, "Smith");
