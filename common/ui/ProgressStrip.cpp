@@ -53,7 +53,7 @@ void CProgressStrip::RunOnUiThread(std::function<void()> call) {
   if (QThread::currentThread() == thread()) {
     call();
   } else {
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    m_calls.Post(std::move(call));
   }
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "platform/Rect.h"
+#include "platform/ui/CallQueue.h"
 
 class CProgressStrip : public QWidget {
   Q_OBJECT
@@ -71,4 +72,6 @@ class CProgressStrip : public QWidget {
   // Folding of Step calls from workers.
   std::atomic<std::uint32_t> m_pendingPosition{0};
   std::atomic<bool> m_stepQueued{false};
+  // The workers' calls, carried to the user-interface thread in order.
+  platform::ui::CallQueue m_calls{this};
 };

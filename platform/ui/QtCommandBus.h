@@ -6,6 +6,7 @@
 #include <QObject>
 
 #include "platform/CommandBus.h"
+#include "platform/ui/CallQueue.h"
 
 namespace platform::ui {
 
@@ -17,6 +18,9 @@ class QtCommandBus : public QObject, public CommandBus {
 
   void Post(std::function<void()> call) override;
   void Send(std::function<void()> call) override;
+
+ private:
+  CallQueue calls_;  // posted and sent calls share one queue, so keep their order
 };
 
 }  // namespace platform::ui

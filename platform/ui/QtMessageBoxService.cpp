@@ -110,8 +110,7 @@ int QtMessageBoxService::Show(const MessageBoxRequest& request) {
   if (app == nullptr) return IDCANCEL;
   if (QThread::currentThread() == app->thread()) return show();
   int result = IDCANCEL;
-  QMetaObject::invokeMethod(
-      app, [&] { result = show(); }, Qt::BlockingQueuedConnection);
+  calls_.Send([&] { result = show(); });
   return result;
 }
 

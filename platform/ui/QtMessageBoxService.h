@@ -3,6 +3,7 @@
 // shown on the user-interface thread while the worker waits for the answer.
 
 #include "platform/MessageBox.h"
+#include "platform/ui/CallQueue.h"
 
 #include <QString>
 
@@ -15,7 +16,12 @@ inline constexpr const char* kDefaultMessageCaption = "Error";
 
 class QtMessageBoxService : public MessageBoxService {
  public:
+  // Create on the user-interface thread: boxes asked for by workers are shown
+  // on the thread the service was made on.
   int Show(const MessageBoxRequest& request) override;
+
+ private:
+  CallQueue calls_;
 };
 
 // Builds the box for a request (owner, caption, icon, buttons, default
