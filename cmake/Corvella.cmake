@@ -7,7 +7,14 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   list(APPEND CORVELLA_WARNINGS -Wno-restrict)
 endif()
 
-if(CORVELLA_SANITIZE)
+string(TOLOWER "${CORVELLA_SANITIZE}" corvella_sanitize)
+set(CORVELLA_THREAD_SANITIZER OFF)
+if(corvella_sanitize STREQUAL "thread")
+  # Only the tests marked THREADS are built: the core and the workers.
+  set(CORVELLA_THREAD_SANITIZER ON)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(CORVELLA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
@@ -40,11 +47,15 @@ function(corvella_qt_library name)
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
 endfunction()
 
-# corvella_test(<name> SOURCES ... LIBS ... [QT])
+# corvella_test(<name> SOURCES ... LIBS ... [QT] [THREADS])
 # A GoogleTest program registered with CTest; QT tests run on the offscreen
-# platform so that no display is needed.
+# platform so that no display is needed. THREADS tests (the core and the
+# workers) also run under ThreadSanitizer, which builds only them.
 function(corvella_test name)
-  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;THREADS" "" "SOURCES;LIBS" ${ARGN})
+  if(CORVELLA_THREAD_SANITIZER AND NOT T_THREADS)
+    return()
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${CORVELLA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
@@ -55,6 +66,9 @@ function(corvella_test name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   add_test(NAME ${name} COMMAND ${name})
+  if(T_THREADS)
+    set_tests_properties(${name} PROPERTIES LABELS threads)
+  endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;CORVELLA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     TIMEOUT 300)
