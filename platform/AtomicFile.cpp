@@ -1,6 +1,8 @@
 #include "platform/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,18 +15,74 @@
 namespace platform {
 namespace {
 
+constexpr std::string_view kTemporaryInfix = ".save-";
+constexpr std::size_t kTemporaryUniqueChars = 6;  // mkostemp's XXXXXX
+// Links followed before the path is taken as it is (the kernel's own limit).
+constexpr int kMaxLinks = 40;
+
 std::string ErrnoText(const char* what, const std::string& path) {
   return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Temporary files of the same target that no running writer holds: what a
+// save that was killed part way left behind.
+void RemoveAbandonedTemporaries(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = readdir(dir)) {
+    if (!AtomicFileWriter::IsTemporaryNameOf(entry->d_name, name)) continue;
+    const std::string path = folder + "/" + entry->d_name;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      unlink(path.c_str());
+    }
+    close(fd);
+  }
+  closedir(dir);
+}
+
 }  // namespace
+
+std::string FollowSymbolicLinks(const std::string& path) {
+  std::string current = path;
+  for (int hop = 0; hop < kMaxLinks; ++hop) {
+    struct stat status {};
+    if (lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return current;
+    std::vector<char> target(static_cast<std::size_t>(std::max<off_t>(status.st_size, 255)) + 1);
+    const ssize_t n = readlink(current.c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return current;
+    const std::string link(target.data(), static_cast<std::size_t>(n));
+    current = link.front() == '/' ? link : FolderOf(current) + "/" + link;
+  }
+  return current;
+}
+
+bool AtomicFileWriter::IsTemporaryNameOf(std::string_view fileName, std::string_view targetName) {
+  const std::size_t prefix = 1 + targetName.size() + kTemporaryInfix.size();
+  return fileName.size() == prefix + kTemporaryUniqueChars && fileName.front() == '.' &&
+         fileName.substr(1, targetName.size()) == targetName &&
+         fileName.substr(1 + targetName.size(), kTemporaryInfix.size()) == kTemporaryInfix;
+}
 
 AtomicFileWriter::~AtomicFileWriter() {
   Abandon();
 }
 
 bool AtomicFileWriter::Fail(const char* what) {
-  error_ = ErrnoText(what, tempPath_.empty() ? path_ : tempPath_);
+  error_ = ErrnoText(what, path_);
   failed_ = true;
   return false;
 }
@@ -34,15 +92,46 @@ bool AtomicFileWriter::Open(const std::string& path) {
   path_ = path;
   failed_ = false;
   error_.clear();
-  std::vector<char> pattern(path.begin(), path.end());
-  const char suffix[] = ".tmpXXXXXX";
-  pattern.insert(pattern.end(), suffix, suffix + sizeof suffix);  // with the terminator
+  target_ = FollowSymbolicLinks(path);
+
+  struct stat existing {};
+  const bool exists = stat(target_.c_str(), &existing) == 0;
+  if (exists) {
+    if (!S_ISREG(existing.st_mode)) {
+      error_ = "cannot replace " + path_ + ": not a plain file";
+      failed_ = true;
+      return false;
+    }
+    // A read-only file stays as it is, also for a user whom permissions do
+    // not stop; otherwise the open-for-writing check decides.
+    if ((existing.st_mode & 0222) == 0) {
+      errno = EACCES;
+      return Fail("cannot write");
+    }
+    const int probe = open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe < 0) return Fail("cannot write");
+    close(probe);
+  }
+
+  const std::string folder = FolderOf(target_);
+  const std::string name = NameOf(target_);
+  RemoveAbandonedTemporaries(folder, name);
+  std::string pattern =
+      folder + "/." + name + std::string(kTemporaryInfix) + std::string(kTemporaryUniqueChars, 'X');
   fd_ = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) return Fail("cannot create a temporary file for");
-  tempPath_ = pattern.data();
-  struct stat existing {};
-  const mode_t mode = stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
-  fchmod(fd_, mode);
+  tempPath_ = pattern;
+  // Held while written: the next writer of the file leaves it alone.
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return Fail("cannot lock a temporary file for");
+  if (exists) {
+    // Before the mode: a change of owner clears the set-id bits. Who may not
+    // give the file away keeps it as their own.
+    if (fchown(fd_, existing.st_uid, existing.st_gid) != 0 &&
+        fchown(fd_, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+      errno = 0;
+    }
+  }
+  fchmod(fd_, exists ? (existing.st_mode & 07777) : 0644);
   return true;
 }
 
@@ -65,13 +154,10 @@ bool AtomicFileWriter::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0) return Fail("cannot close");
-  if (std::rename(tempPath_.c_str(), path_.c_str()) != 0) return Fail("cannot replace");
+  if (std::rename(tempPath_.c_str(), target_.c_str()) != 0) return Fail("cannot replace");
   tempPath_.clear();
   // Make the rename itself durable.
-  const std::string folder = path_.find('/') == std::string::npos
-                                 ? std::string(".")
-                                 : path_.substr(0, std::max<std::size_t>(path_.rfind('/'), 1));
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);

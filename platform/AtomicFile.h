@@ -2,6 +2,17 @@
 // Files are replaced whole: the new content goes to a temporary file in the
 // same folder, which is flushed to disk and only then renamed over the old
 // file, so a failed or interrupted write never leaves a half-written file.
+//
+// The file replaced is the one the path finally names: a symbolic link is
+// followed to its target and stays a link. A file that may not be written
+// (no write permission, or none of its write bits set) is refused, as an
+// in-place write would be. The replacement keeps the old file's mode and, as
+// far as the process may set them, its owner and group.
+//
+// Temporary files are named ".<name>.save-XXXXXX" beside the file and held
+// locked while written. One left behind by a writer that was killed part way
+// is removed by the next write of the same file; one still locked by a
+// running writer (another copy of the program) is left alone.
 
 #include <optional>
 #include <string>
@@ -17,26 +28,38 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  // Creates the temporary file beside path. A new file gets mode 0644; an
-  // existing one keeps its mode.
+  // Checks that the file may be written and creates the temporary file
+  // beside it. A new file gets mode 0644.
   bool Open(const std::string& path);
   bool Write(std::string_view bytes);
   // Flushes, closes and renames over the target. After a failure the target
   // is unchanged.
   bool Commit();
   void Abandon();
-  // What went wrong last, for messages and logs.
+  // What went wrong last, naming the file as the caller named it (never the
+  // temporary file), for messages and logs.
   const std::string& Error() const { return error_; }
+  // The file that is replaced: the path with its symbolic links followed.
+  const std::string& Target() const { return target_; }
+
+  // The temporary-file names of path's file: ".<name>.save-" and six
+  // characters, in the same folder.
+  static bool IsTemporaryNameOf(std::string_view fileName, std::string_view targetName);
 
  private:
   bool Fail(const char* what);
 
-  std::string path_;
+  std::string path_;    // as the caller named it
+  std::string target_;  // with its links followed
   std::string tempPath_;
   int fd_ = -1;
   bool failed_ = false;
   std::string error_;
 };
+
+// The path with every symbolic link along its last component followed (the
+// target need not exist); the path itself when it is no link.
+std::string FollowSymbolicLinks(const std::string& path);
 
 // The whole file through an AtomicFileWriter.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes,
