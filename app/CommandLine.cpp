@@ -51,10 +51,14 @@ bool IsServerSwitch(std::string_view argument) {
 }
 
 bool HasServerSwitch(const QStringList& arguments) {
+  return ServerSwitchOf(arguments).has_value();
+}
+
+std::optional<QString> ServerSwitchOf(const QStringList& arguments) {
   for (const QString& argument : arguments) {
-    if (IsServerSwitch(argument.toStdString())) return true;
+    if (IsServerSwitch(argument.toStdString())) return argument;
   }
-  return false;
+  return std::nullopt;
 }
 
 std::string RawCommandLine(const QStringList& arguments) {

@@ -1,6 +1,7 @@
 #pragma once
 // The start command line: the books to open and the OLE-server switches.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,3 +22,5 @@ std::string RawCommandLine(const QStringList& arguments);
 // an OLE server.
 bool IsServerSwitch(std::string_view argument);
 bool HasServerSwitch(const QStringList& arguments);
+// The first server switch as it was given, if any.
+std::optional<QString> ServerSwitchOf(const QStringList& arguments);

@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStandardPaths>
+#include <cstdio>
 
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
@@ -139,9 +140,15 @@ bool CCorvellaApp::InitInstance(const QStringList& arguments) {
   trace_.push_back("shell");
 
   trace_.push_back("commandline");
-  if (HasServerSwitch(arguments)) {
+  if (const std::optional<QString> server = ServerSwitchOf(arguments)) {
+    // Nothing here would ever ask such a process for an object, and it
+    // would have no window to be closed with: it ends at once.
     serverStart_ = true;
-    return true;
+    std::fprintf(stderr,
+                 "corvella: %s: there is no object server in this program; start it without "
+                 "this switch to open books.\n",
+                 server->toLocal8Bit().constData());
+    return false;
   }
 
   frame_->setAcceptDrops(true);

@@ -123,17 +123,6 @@ TEST_F(AppShellTest, MissingBookOnCommandLineDoesNotStopTheOthers) {
   EXPECT_TRUE(app->StartupFinished());
 }
 
-TEST_F(AppShellTest, ServerStartShowsNoWindowAndOpensNothing) {
-  MakeFile(QStringLiteral("a.zq"));
-  ASSERT_TRUE(app->InitInstance({dir.filePath("a.zq"), QStringLiteral("-Embedding")}));
-  EXPECT_TRUE(app->IsServerStart());
-  EXPECT_FALSE(app->Frame()->isVisible());
-  EXPECT_TRUE(OpenedTitles().empty());
-  EXPECT_FALSE(app->StartupFinished());
-  EXPECT_EQ(app->StartupTrace().back(), "commandline");
-  EXPECT_TRUE(postalPath.empty());
-}
-
 TEST_F(AppShellTest, LastWindowPositionPlacesOrMaximises) {
   struct Case {
     const char* value;  // nullptr: absent
