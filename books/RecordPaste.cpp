@@ -43,6 +43,7 @@ struct PasteJob {
   // (the book is closing) or its window has gone.
   std::function<void(std::stop_token, std::function<void(BookWindow&)>)> post;
   std::function<void()> markModified;
+  std::function<void()> finished;  // UI thread, after the last record
 };
 
 bool AskBypassPasteIndex(platform::WindowHandle owner, std::int32_t count) {
@@ -119,6 +120,11 @@ void PasteRecordsThread(const std::shared_ptr<PasteJob>& job, std::stop_token st
     }
     window.SetStatusText(StringId::kRecordsPasted, pasted);
   });
+  if (i == n && job->finished) {
+    platform::GetCommandBus().Post([stop, finished = job->finished] {
+      if (!stop.stop_requested()) finished();
+    });
+  }
 }
 
 RecordPaste::RecordPaste(BookWindow* window, std::function<void()> markModified)
@@ -132,7 +138,8 @@ RecordPaste::~RecordPaste() {
   link_->markModified = nullptr;
 }
 
-bool RecordPaste::Paste(CBookFile& book, std::vector<std::uint8_t> block) {
+bool RecordPaste::Paste(CBookFile& book, std::vector<std::uint8_t> block,
+                        std::function<void()> finished) {
   BookWindow& window = *link_->window;
   const platform::WindowHandle owner = window.ViewHandle();
   ClipboardBlockCheck check = CheckClipboardBlock(block.data(), block.size());
@@ -168,6 +175,9 @@ bool RecordPaste::Paste(CBookFile& book, std::vector<std::uint8_t> block) {
   job->markModified = [link = link_] {
     if (link->markModified) link->markModified();
   };
+  job->finished = std::move(finished);
+  // Marked now: a close while records are still arriving asks to save them.
+  job->markModified();
   book.Workers().Start([job](std::stop_token stop) { PasteRecordsThread(job, stop); });
   return true;
 }

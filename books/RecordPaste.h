@@ -6,7 +6,8 @@
 // image raw at the head of the chain, keeping its date stamps, in short
 // batches under the store's exclusive lock, and reaches the window only by
 // posted calls: closing the book stops and joins it, and calls it queued
-// before that find nothing to do.
+// before that find nothing to do. The book is marked modified as the paste
+// starts, so a close part way asks to save what has arrived.
 
 #include <cstddef>
 #include <cstdint>
@@ -55,8 +56,11 @@ class RecordPaste {
   RecordPaste& operator=(const RecordPaste&) = delete;
 
   // User-interface thread. A bad block is reported and refused: false, and
-  // nothing in the book changes. Otherwise the paste starts: true.
-  bool Paste(CBookFile& book, std::vector<std::uint8_t> block);
+  // nothing in the book changes. Otherwise the book is marked modified and
+  // the paste starts: true. finished runs on the user-interface thread once
+  // every record has been handled, whether or not the window is still there;
+  // never for a paste stopped part way (its book closed).
+  bool Paste(CBookFile& book, std::vector<std::uint8_t> block, std::function<void()> finished = {});
 
  private:
   struct Link;

@@ -112,9 +112,13 @@ bool CRecordClipboard::Paste() {
     return false;
   }
   std::vector<std::uint8_t> block(bytes.begin(), bytes.end());
-  if (!m_paste.Paste(*book, std::move(block))) return false;
-  clipboard->clear();
-  return true;
+  // The block leaves the clipboard only once every record has arrived: a
+  // paste cut short by closing its book leaves the records to paste again
+  // (after a cut, the only copy). What was put there meanwhile stays.
+  return m_paste.Paste(*book, std::move(block), [bytes] {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (RecordsOf(clipboard->mimeData()) == bytes) clipboard->clear();
+  });
 }
 
 bool CRecordClipboard::CanPaste() {

@@ -34,9 +34,10 @@ class CRecordClipboard : public books::ui::BookClipboard {
   // Mode 1 (kClipboardCut) cuts, 2 (kClipboardCopy) copies the selected rows.
   // The number of records placed on the clipboard; 0 when nothing was placed.
   int Copy(int mode) override;
-  // Starts pasting the clipboard's block into the book: true when started
-  // (the clipboard is then emptied; a block is pasted once). No block, or a
-  // bad one, is reported and pastes nothing.
+  // Starts pasting the clipboard's block into the book: true when started.
+  // Once the paste has finished the clipboard is emptied (a block is pasted
+  // once); a paste stopped part way leaves it. No block, or a bad one, is
+  // reported and pastes nothing.
   bool Paste() override;
   // Whether the clipboard holds a "Cardroll" block.
   bool CanPaste() override;

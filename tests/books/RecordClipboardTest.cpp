@@ -89,7 +89,7 @@ class RecordClipboardTest : public ::testing::Test {
   }
   // Pastes into the target book and runs the UI thread until the paste ended.
   bool PasteAndWait(RecordPaste& paste, Bytes block) {
-    const bool started = paste.Paste(target_, std::move(block));
+    const bool started = paste.Paste(target_, std::move(block), [this] { ++finished_; });
     target_.Workers().JoinAll();
     bus_.RunPending();
     return started;
@@ -102,6 +102,7 @@ class RecordClipboardTest : public ::testing::Test {
   CBookFile source_;
   CBookFile target_;
   int modified_ = 0;
+  int finished_ = 0;
 };
 
 TEST_F(RecordClipboardTest, BlockHoldsCountZerosAndImagesInRowOrder) {
@@ -211,7 +212,10 @@ TEST_F(RecordClipboardTest, PasteIntoSecondBookPutsRecordsAtTheHeadWithRowsInPla
   EXPECT_EQ(targetWindow_.ProgressPosition(), 3u);
   EXPECT_TRUE(targetWindow_.ProgressHidden());
   EXPECT_TRUE(targetWindow_.RedrawOn());
-  EXPECT_EQ(modified_, 1);
+  // Marked as it starts, and again as it ends: a save in between had not
+  // seen every record.
+  EXPECT_EQ(modified_, 2);
+  EXPECT_EQ(finished_, 1);
   EXPECT_EQ(boxes_.Count(), 0u);
 }
 
@@ -327,13 +331,16 @@ TEST_F(RecordClipboardTest, ClosingTheBookStopsAndJoinsThePaste) {
   RecordingBookWindow window;
   book->InitNewBook(&window);
   RecordPaste paste(&window, [this] { ++modified_; });
-  ASSERT_TRUE(paste.Paste(*book, block));
-  book.reset();  // stops and joins the worker before the store goes
-  // What the paste had queued finds nothing to do.
+  ASSERT_TRUE(paste.Paste(*book, block, [this] { ++finished_; }));
+  EXPECT_EQ(modified_, 1);  // at once: closing now asks to save
+  book.reset();             // stops and joins the worker before the store goes
+  // What the paste had queued finds nothing to do, and it never finished:
+  // the block stays on the clipboard.
   bus_.RunPending();
   EXPECT_EQ(window.RowCount(), 0u);
   EXPECT_TRUE(window.StatusTexts().empty());
-  EXPECT_EQ(modified_, 0);
+  EXPECT_EQ(modified_, 1);
+  EXPECT_EQ(finished_, 0);
 }
 
 TEST_F(RecordClipboardTest, CallsQueuedForAViewThatHasGoneDoNothing) {
@@ -347,7 +354,7 @@ TEST_F(RecordClipboardTest, CallsQueuedForAViewThatHasGoneDoNothing) {
   bus_.RunPending();
   EXPECT_EQ(target_.Store().RecordCount(), 2u);  // the book has them
   EXPECT_EQ(window.RowCount(), 0u);
-  EXPECT_EQ(modified_, 0);
+  EXPECT_EQ(modified_, 1);  // marked as it started
 }
 
 }  // namespace
