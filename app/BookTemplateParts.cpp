@@ -42,6 +42,7 @@ BookTemplateParts PlaceholderBookParts() {
   parts.makeBookDocument = [] { return std::make_unique<platform::ui::Document>(); };
   parts.makeBookView = [] { return new platform::ui::View; };
   parts.makeLinksView = [] { return new platform::ui::View; };
+  parts.hasLinksView = true;
   parts.isBook = [](const platform::ui::Document&) { return true; };
   parts.recordCount = [](platform::ui::Document&) { return std::optional<std::uint32_t>(); };
   parts.firstSelectedRecord = [](platform::ui::Document&) { return books::RecordId{0}; };

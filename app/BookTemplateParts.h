@@ -19,6 +19,9 @@ struct BookTemplateParts {
   // CCorvellaView and COleView.
   platform::ui::DocTemplate::ViewFactory makeBookView;
   platform::ui::DocTemplate::ViewFactory makeLinksView;
+  // Whether makeLinksView gives the linked-files view; until then Edit > Link
+  // stays disabled.
+  bool hasLinksView = false;
   // Whether a document is a CCorvellaDoc.
   std::function<bool(const platform::ui::Document&)> isBook;
   // The record count of a book that has its book file, else nothing.

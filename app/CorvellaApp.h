@@ -98,6 +98,8 @@ class CCorvellaApp : public QObject {
   CCorvellaFrame* Frame() const { return frame_.get(); }
   platform::ui::DocManager* Documents() const;
   platform::ui::DocTemplate* OleLinksTemplate() const { return oleLinksTemplate_; }
+  // Whether the OLE-links template shows the linked-files view.
+  bool HasLinksView() const { return bookParts_.hasLinksView; }
   const std::string& PostalFilePath() const { return postalFilePath_; }
   void SavePostalIfModified();
 

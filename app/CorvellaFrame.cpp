@@ -291,7 +291,9 @@ void CCorvellaFrame::AddFrameCommands() {
       [this](CommandState& state) {
         state.enabled = static_cast<bool>(configFactory_) && ActiveDocument() != nullptr;
       });
-  map.On(kIdLink, [this] { OnLink(); });
+  map.On(
+      kIdLink, [this] { OnLink(); },
+      [this](CommandState& state) { state.enabled = app_.HasLinksView() && HasActiveBook(); });
   map.On(
       kIdImportExport, [this] { OnImportExport(); },
       [this](CommandState& state) { state.enabled = HasActiveBook(); });
@@ -545,7 +547,7 @@ void CCorvellaFrame::HidePopups() {
 void CCorvellaFrame::OnLink() {
   platform::ui::Document* book = app_.ActiveBook();
   platform::ui::DocTemplate* links = app_.OleLinksTemplate();
-  if (book == nullptr || links == nullptr) return;
+  if (book == nullptr || links == nullptr || !app_.HasLinksView()) return;
   if (platform::ui::ChildFrame* frame = links->CreateNewFrame(book))
     links->InitialUpdateFrame(frame, book, true);
 }

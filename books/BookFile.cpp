@@ -25,6 +25,8 @@ constexpr const char* kInvalidFormat = "Invalid file format being opened.";
 constexpr const char* kErrorOpening = "Error opening file.";
 constexpr const char* kErrorReading = "Error reading file.";
 constexpr const char* kErrorSaving = "Error saving file.";
+constexpr const char* kStillLoading =
+    "%s\nis still loading: it can be saved once all its records are read.";
 constexpr const char* kLargeBookQuestion =
     "%s\nis large bypassing building the index durning\nthe open process will save alot of "
     "time.\n\nDo you wish to bypass building the index ?\n\nyou will still be able to access "
@@ -68,6 +70,11 @@ struct CBookFile::SaveJob {
   platform::AtomicFileWriter writer;
   std::vector<std::uint8_t> header;
   std::string caption;  // the child frame's caption to put back
+  // Set by the saver before it reports.
+  bool ok = false;
+  std::string error;
+  // UI thread: the outcome has reached the window and the document.
+  bool delivered = false;
 };
 
 CBookFile::CBookFile(std::string path) : path_(std::move(path)) {}
@@ -343,8 +350,12 @@ void BookLoaderThread(CBookFile* book, std::stop_token stop) {
 }
 
 SaveStart CBookFile::Save() {
-  if (loading_) return SaveStart::Busy;
-  WaitForSave();
+  if (loading_) {
+    platform::ShowMessageBox(mainWindow_, Format(kStillLoading, path_), "",
+                             platform::MessageIcon::Warning);
+    return SaveStart::Busy;
+  }
+  AwaitSaveOutcome();
   auto job = std::make_shared<SaveJob>();
   if (!job->writer.Open(path_)) {
     ShowError(mainWindow_, std::string(kErrorSaving) + "\n" + job->writer.Error());
@@ -373,6 +384,7 @@ SaveStart CBookFile::Save() {
     std::lock_guard lock(saveMutex_);
     saveRunning_ = true;
   }
+  lastSave_ = job;
   workers_.Start([this, job](std::stop_token) { BookSaverThread(this, job); });
   return SaveStart::Started;
 }
@@ -413,18 +425,42 @@ void BookSaverThread(CBookFile* book, std::shared_ptr<CBookFile::SaveJob> job) {
   }
   cursor.reset();
   ok = ok && job->writer.Commit();
-  const std::string error = job->writer.Error();
+  job->ok = ok;
+  job->error = job->writer.Error();
   if (!ok) job->writer.Abandon();  // the temporary file goes before anyone hears of the failure
-  platform::GetCommandBus().Post(
-      [link = book->link_, caption = job->caption, ok, error, owner = book->mainWindow_] {
-        if (link->window != nullptr) {
-          link->window->ProgressHide();
-          link->window->SetCaption(caption);
-        }
-        if (!ok) ShowError(owner, std::string(kErrorSaving) + "\n" + error);
-        if (link->saveFinished) link->saveFinished(ok);
-      });
+  platform::GetCommandBus().Post([link = book->link_, job, owner = book->mainWindow_] {
+    CBookFile::DeliverSaveOutcome(link, *job, owner);
+  });
   book->FinishSave(ok);
+}
+
+void CBookFile::DeliverSaveOutcome(const std::shared_ptr<Link>& link, SaveJob& job,
+                                   platform::WindowHandle owner) {
+  if (job.delivered) return;
+  job.delivered = true;
+  if (link->window != nullptr) {
+    link->window->ProgressHide();
+    link->window->SetCaption(job.caption);
+  }
+  if (!job.ok) ShowError(owner, std::string(kErrorSaving) + "\n" + job.error);
+  if (link->saveFinished) link->saveFinished(job.ok);
+}
+
+bool CBookFile::AwaitSaveOutcome() {
+  WaitForSave();
+  if (!lastSave_) return true;
+  const std::shared_ptr<SaveJob> job = std::move(lastSave_);
+  // A failure the user has already been shown is behind them: the book is
+  // modified again and asks as any other.
+  const bool heard = job->delivered;
+  DeliverSaveOutcome(link_, *job, mainWindow_);
+  return heard || job->ok;
+}
+
+void CBookFile::DetachWindow(const BookWindow* window) {
+  if (window == nullptr || view_ != window) return;
+  view_ = nullptr;
+  link_->window = nullptr;
 }
 
 void CBookFile::FinishSave(bool saved) {

@@ -26,8 +26,9 @@ namespace books {
 
 enum class SaveStart {
   Started,       // the saver runs; the save-finished handler learns the outcome
-  Busy,          // the book is still loading: nothing was done
-  CannotCreate,  // the file could not be created: reported, nothing written
+  Busy,          // the book is still loading: said so, nothing was done
+  CannotCreate,  // the file may not be written or could not be created:
+                 // reported, nothing written
 };
 
 inline constexpr std::uint64_t kLargeBookBytes = 1000000;
@@ -67,12 +68,22 @@ class CBookFile {
   // one only once complete and flushed. A save already running is waited for
   // first. The handler runs on the UI thread when the save has ended: true
   // once the file is replaced (then clear the modified flag), false after a
-  // failure, which has been reported and left the old file as it was.
+  // failure, which has been reported (naming the book) and left the old file
+  // as it was.
   SaveStart Save();
   void SetSaveFinishedHandler(std::function<void(bool saved)> handler);
   // Blocks until no save runs; whether the last save succeeded (true when
   // none ran).
   bool WaitForSave();
+  // UI thread: waits for a running save and delivers its outcome at once
+  // (caption and progress strip put back, a failure shown, the handler run)
+  // rather than when the posted report arrives; each outcome is delivered
+  // once. False when a save whose outcome had not been delivered failed. A
+  // close asks this before it goes.
+  bool AwaitSaveOutcome();
+  // The window is going: nothing the book or its workers do reaches it any
+  // more.
+  void DetachWindow(const BookWindow* window);
   bool IsSaving() const;
   bool IsLoading() const { return loading_.load(); }
   // Whether the loader left part of the file unread (damaged records skipped
@@ -123,6 +134,8 @@ class CBookFile {
   friend void BookSaverThread(CBookFile* book, std::shared_ptr<SaveJob> job);
 
   void PostToWindow(std::function<void(BookWindow&)> call);
+  static void DeliverSaveOutcome(const std::shared_ptr<Link>& link, SaveJob& job,
+                                 platform::WindowHandle owner);
   void PlaceWindows(BookWindow* view);
   void CloseFile();
   void FinishSave(bool saved);
@@ -146,6 +159,7 @@ class CBookFile {
   std::condition_variable saveEnded_;  // the save event: no save running
   bool saveRunning_ = false;
   bool lastSaveOk_ = true;
+  std::shared_ptr<SaveJob> lastSave_;  // UI thread only
 
   BookWorkers workers_;  // last: destroyed (joined) first
 };

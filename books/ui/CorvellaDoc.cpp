@@ -42,7 +42,32 @@ CCorvellaDoc::CCorvellaDoc() {
 
 CCorvellaDoc::~CCorvellaDoc() {
   // Normally gone already: the close stops the book's workers first.
+  if (m_bookFile) {
+    m_bookFile->StopWorkers();
+    ForgetAllViews();
+  }
   m_bookFile.reset();
+}
+
+void CCorvellaDoc::ForgetView(CCorvellaView* view) {
+  if (view == nullptr) return;
+  if (m_bookFile) m_bookFile->DetachWindow(view);
+  view->DetachBook();
+}
+
+void CCorvellaDoc::ForgetAllViews() {
+  for (platform::ui::View* view : Views()) {
+    if (auto* bookView = dynamic_cast<CCorvellaView*>(view)) ForgetView(bookView);
+  }
+}
+
+void CCorvellaDoc::OnRemoveView(platform::ui::View* view) {
+  // Only a whole book view casts: one being destroyed has let go already.
+  ForgetView(dynamic_cast<CCorvellaView*>(view));
+}
+
+bool CCorvellaDoc::AwaitSave() {
+  return !m_bookFile || m_bookFile->AwaitSaveOutcome();
 }
 
 CCorvellaView* CCorvellaDoc::GetBookView() const {
@@ -119,9 +144,7 @@ void CCorvellaDoc::OnCloseDocument() {
     // cannot wait on this thread; what they posted finds the book gone.
     m_bookFile->StopWorkers();
     if (CCorvellaView* view = GetBookView()) view->ProgressRedraw();
-    for (platform::ui::View* view : Views()) {
-      if (auto* bookView = dynamic_cast<CCorvellaView*>(view)) bookView->DetachBook();
-    }
+    ForgetAllViews();
     m_bookFile.reset();
   }
   Document::OnCloseDocument();

@@ -38,9 +38,14 @@ class CCorvellaDoc : public platform::ui::Document {
   // A book whose file could not be read to its end asks before it is saved
   // over that file: Yes writes, No asks for another name.
   SaveTarget ConfirmSaveTarget(const QString& target) override;
+  // Waits for a running save and reports its outcome; false when it failed.
+  bool AwaitSave() override;
   // Stops and joins every worker of the book (a running save is waited for),
   // then frees the records, then closes the frames.
   void OnCloseDocument() override;
+  // A book view is going: the book file, its workers and the view's index
+  // let go of each other.
+  void ForgetView(CCorvellaView* view);
 
   // The server's search: the images of the matching records appended to
   // images; their number.
@@ -48,8 +53,12 @@ class CCorvellaDoc : public platform::ui::Document {
                     const std::array<std::uint32_t, books::kFieldCount>& fieldFlags,
                     std::vector<std::uint8_t>* images) const;
 
+ protected:
+  void OnRemoveView(platform::ui::View* view) override;
+
  private:
   void MakeBookFile(std::string path);
+  void ForgetAllViews();
 
   std::unique_ptr<books::CBookFile> m_bookFile;
 };

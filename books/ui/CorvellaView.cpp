@@ -137,7 +137,11 @@ CCorvellaView::CCorvellaView() {
   RegisterCommands();
 }
 
-CCorvellaView::~CCorvellaView() = default;
+CCorvellaView::~CCorvellaView() {
+  // The book file and its workers may outlive this view (another window of
+  // the book stays open): they let go of it while it is still whole.
+  if (CCorvellaDoc* document = GetDocument()) document->ForgetView(this);
+}
 
 CCorvellaDoc* CCorvellaView::GetDocument() const {
   return dynamic_cast<CCorvellaDoc*>(View::GetDocument());

@@ -102,13 +102,14 @@ bool Document::CanCloseFrame(ChildFrame* frame) {
 }
 
 bool Document::SaveModified() {
+  if (!AwaitSave()) return false;
   if (!IsModified()) return true;
   const QString name = path_.isEmpty() ? title_ : path_;
   const std::string text = "Save changes to " + ToAnsi(name) + "?";
   const int answer = platform::ShowMessageBox(kMainWindowHandle, text, kApplicationTitle,
                                               MessageIcon::Question, MessageButtons::YesNoCancel);
   if (answer == IDCANCEL) return false;
-  if (answer == IDYES) return DoFileSave();
+  if (answer == IDYES) return DoFileSave() && AwaitSave();
   return true;
 }
 
@@ -146,6 +147,7 @@ void Document::AddView(View* view) {
 }
 
 void Document::RemoveView(View* view) {
+  if (std::find(views_.begin(), views_.end(), view) != views_.end()) OnRemoveView(view);
   views_.erase(std::remove(views_.begin(), views_.end(), view), views_.end());
   if (view->document_ == this) view->document_ = nullptr;
 }

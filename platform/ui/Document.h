@@ -56,8 +56,13 @@ class Document : public QObject {
   // else the save prompt decides.
   virtual bool CanCloseFrame(ChildFrame* frame);
   // "Save changes to %s?": Yes saves (false when the save fails), No
-  // discards, Cancel keeps the document open (false).
+  // discards, Cancel keeps the document open (false). A save still running
+  // is waited for first, and one that failed keeps the document open.
   virtual bool SaveModified();
+  // For documents whose save ends on a worker: waits for a save still
+  // running and reports its outcome; false when it failed (the failure has
+  // been shown and the document is modified again). The base saves at once.
+  virtual bool AwaitSave() { return true; }
 
   // File Save: to the document's path, or, without one, to a name asked for.
   bool DoFileSave();
@@ -71,6 +76,12 @@ class Document : public QObject {
   virtual SaveTarget ConfirmSaveTarget(const QString& target);
 
   bool IsClosing() const { return closing_; }
+
+ protected:
+  // A view is leaving the document (its frame closes, or it is destroyed);
+  // it is still listed. Called from a view's destructor only after the
+  // derived view's own destructor has run.
+  virtual void OnRemoveView(View* /*view*/) {}
 
  signals:
   void modifiedChanged(bool modified);

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
 #include "books/RecordingBookWindow.h"
 #include "common/Settings.h"
+#include "platform/AtomicFile.h"
 #include "platform/ManualCommandBus.h"
 #include "platform/Paths.h"
 #include "platform/RecordingMessageBoxService.h"
@@ -470,14 +472,38 @@ TEST_F(BookFileTest, WriteErrorKeepsTheOldFile) {
   EXPECT_FALSE(book.WaitForSave());
   EXPECT_EQ(ReadFile(path_), before);
   ASSERT_EQ(boxes_.Count(), 1u);
-  EXPECT_EQ(boxes_.Last()->text.rfind("Error saving file.", 0), 0u);
+  // The message names the book, not the temporary file it was written to.
+  EXPECT_EQ(boxes_.Last()->text, "Error saving file.\ncannot write " + path_ + ": File too large");
   EXPECT_EQ(window.Captions().back(), "Book.ZQ");
   for (const auto& entry : fs::directory_iterator(folder_)) {
-    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+    EXPECT_FALSE(
+        platform::AtomicFileWriter::IsTemporaryNameOf(entry.path().filename().string(), "Book.ZQ"));
   }
   // The next save succeeds.
   EXPECT_EQ(SaveAndWait(book), true);
   EXPECT_EQ(CBookFile(path_).Open(&window), true);
+}
+
+TEST_F(BookFileTest, SaveWhileLoadingSaysWhy) {
+  SaveNewBook({"a", "b"});
+  CBookFile book(path_);
+  RecordingBookWindow window;
+  bool called = false;
+  {
+    // The loader waits for the store while the list reads it.
+    std::shared_lock reading(book.Store().Mutex());
+    ASSERT_TRUE(book.Open(&window));
+    ASSERT_TRUE(book.IsLoading());
+    book.SetSaveFinishedHandler([&](bool) { called = true; });
+    EXPECT_EQ(book.Save(), SaveStart::Busy);
+  }
+  ASSERT_EQ(boxes_.Count(), 1u);
+  EXPECT_EQ(boxes_.Last()->text,
+            path_ + "\nis still loading: it can be saved once all its records are read.");
+  EXPECT_EQ(boxes_.Last()->icon, platform::MessageIcon::Warning);
+  EXPECT_TRUE(bus_.RunUntil([&] { return !book.IsLoading(); }, std::chrono::seconds(20)));
+  EXPECT_FALSE(called);
+  EXPECT_EQ(SaveAndWait(book), true);
 }
 
 TEST_F(BookFileTest, SecondSaveWaitsForTheFirst) {
