@@ -442,8 +442,10 @@ void CBookFile::DeliverSaveOutcome(const std::shared_ptr<Link>& link, SaveJob& j
     link->window->ProgressHide();
     link->window->SetCaption(job.caption);
   }
-  if (!job.ok) ShowError(owner, std::string(kErrorSaving) + "\n" + job.error);
+  // The book is modified again before the error shows, so Save is offered
+  // at once.
   if (link->saveFinished) link->saveFinished(job.ok);
+  if (!job.ok) ShowError(owner, std::string(kErrorSaving) + "\n" + job.error);
 }
 
 bool CBookFile::AwaitSaveOutcome() {
