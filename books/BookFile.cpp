@@ -200,21 +200,29 @@ void CBookFile::PlaceWindows(BookWindow* view) {
   }
 }
 
+bool CBookFile::OpenFailed() {
+  CloseFile();
+  ShowError(mainWindow_, kErrorOpening);
+  // The book stays open and empty; a file that is there but could not be read
+  // is guarded like a partly read one, so a save does not silently replace it.
+  struct stat info {};
+  if (::lstat(path_.c_str(), &info) == 0) {
+    loadIncomplete_ = true;
+    openedPath_ = path_;
+  }
+  return true;
+}
+
 bool CBookFile::Open(BookWindow* view) {
   view_ = view;
   link_->window = view;
   mainWindow_ = view->MainWindowHandle();
   CloseFile();
   fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) {
-    ShowError(mainWindow_, kErrorOpening);
-    return true;
-  }
+  if (fd_ < 0) return OpenFailed();
   const off_t length = ::lseek(fd_, 0, SEEK_END);
   if (length < 0) {
-    CloseFile();
-    ShowError(mainWindow_, kErrorOpening);
-    return true;
+    return OpenFailed();
   }
   fileLength_ = static_cast<std::uint64_t>(length);
   if (fileLength_ == 0) {
@@ -240,16 +248,12 @@ bool CBookFile::Open(BookWindow* view) {
   }
   if (fileKind_ == kFileKindQ72) {
     if (!ReadOldHeader()) {
-      CloseFile();
-      ShowError(mainWindow_, kErrorOpening);
-      return true;
+      return OpenFailed();
     }
   } else {
     std::uint8_t bytes[BookHeader::kSize];
     if (ReadFully(fd_, bytes, sizeof bytes) != static_cast<std::ptrdiff_t>(sizeof bytes)) {
-      CloseFile();
-      ShowError(mainWindow_, kErrorOpening);
-      return true;
+      return OpenFailed();
     }
     header_ = BookHeader::Read(bytes);
   }

@@ -122,6 +122,10 @@ class CBookFile {
   std::string GetFieldName(int field) const { return Fields().GetFieldName(field); }
 
  private:
+  // Reports a file that could not be opened or whose header could not be
+  // read; the book stays open, empty.
+  bool OpenFailed();
+
   struct SaveJob;
   // What posted commands reach; cleared when the book goes, so that commands
   // still queued for the UI thread find nothing.

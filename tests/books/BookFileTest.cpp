@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -301,12 +302,27 @@ TEST_F(BookFileTest, EmptyFileOpensNothingSilently) {
   EXPECT_TRUE(window.Rows().empty());
 }
 
-TEST_F(BookFileTest, MissingFileIsAnOpeningError) {
-  CBookFile book(folder_ + "/missing.ZQ");
-  RecordingBookWindow window;
-  EXPECT_TRUE(book.Open(&window));
-  ASSERT_EQ(boxes_.Count(), 1u);
-  EXPECT_EQ(boxes_.Last()->text, "Error opening file.");
+// A missing file is an opening error that guards nothing; a file that is
+// there but cannot be read (a link loop fails even for root) is guarded like a
+// partly read book, so the empty book left open does not silently replace it.
+TEST_F(BookFileTest, OpeningErrors) {
+  const std::string loop = folder_ + "/loop.ZQ";
+  ASSERT_EQ(::symlink((folder_ + "/other.ZQ").c_str(), loop.c_str()), 0);
+  ASSERT_EQ(::symlink(loop.c_str(), (folder_ + "/other.ZQ").c_str()), 0);
+  const struct {
+    std::string path;
+    bool guarded;
+  } cases[] = {{folder_ + "/missing.ZQ", false}, {loop, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    boxes_.Clear();
+    CBookFile book(c.path);
+    RecordingBookWindow window;
+    EXPECT_TRUE(book.Open(&window));
+    ASSERT_EQ(boxes_.Count(), 1u);
+    EXPECT_EQ(boxes_.Last()->text, "Error opening file.");
+    EXPECT_EQ(book.LoadIncomplete(), c.guarded);
+  }
 }
 
 TEST_F(BookFileTest, RecordCutShortAtTheEndIsKept) {
