@@ -1,0 +1,137 @@
+#include "reports/ReportLibrary.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "common/Settings.h"
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+#include "resources/StringTable.h"
+
+namespace reports {
+namespace {
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(),
+                    [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+}
+
+bool EndsWithRpt(std::string_view name) {
+  return name.size() >= 4 && EqualIgnoringCase(name.substr(name.size() - 4), ".RPT");
+}
+
+// Names of the folder's normal files (a link to one counts), sorted.
+std::vector<std::string> FileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::error_code typeError;
+    if (it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+std::string UpperCaseAscii(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), FoldAscii);
+  return upper;
+}
+
+ReportLibrary::ReportLibrary() : folder_(CSettings().GetDataDirectory()) {}
+ReportLibrary::ReportLibrary(std::string folder) : folder_(std::move(folder)) {}
+
+std::vector<std::string> ReportLibrary::List() const {
+  std::vector<std::string> names = FileNames(folder_);
+  std::erase_if(names, [](const std::string& name) { return !EndsWithRpt(name); });
+  return names;
+}
+
+std::optional<std::string> ReportLibrary::FindFirstReport() const {
+  const std::vector<std::string> names = List();
+  if (names.empty()) return std::nullopt;
+  SetLastReport(names.front());
+  return names.front();
+}
+
+std::optional<std::string> ReportLibrary::Find(std::string_view name) const {
+  if (!IsPlainFileName(name)) return std::nullopt;
+  std::optional<std::string> found;
+  for (const std::string& file : FileNames(folder_)) {
+    if (file == name) return file;
+    if (!found && EqualIgnoringCase(file, name)) found = file;
+  }
+  return found;
+}
+
+ReportLoadResult ReportLibrary::Load(std::string_view name) const {
+  ReportLoadResult result;
+  const std::optional<std::string> file = Find(name);
+  if (!file) {
+    result.error = ReportLoadError::CannotOpen;
+    return result;
+  }
+  const std::optional<std::string> bytes =
+      platform::ReadFileOrEmpty(platform::JoinPath(folder_, *file));
+  if (!bytes) {
+    result.error = ReportLoadError::CannotOpen;
+    return result;
+  }
+  ReportReadResult read = ParseReportLayout(*bytes);
+  switch (read.error) {
+    case ReportReadError::None:
+      break;
+    case ReportReadError::WrongVersion:
+      result.error = ReportLoadError::WrongVersion;
+      return result;
+    case ReportReadError::Short:
+      result.error = ReportLoadError::Damaged;
+      return result;
+  }
+  result.layout = read.layout;
+  result.layout.EnforceSlotPlan();
+  result.fileName = *file;
+  return result;
+}
+
+std::string ReportLibrary::SaveFileName(std::string_view listText) const {
+  const std::string_view text = listText.substr(0, CSettings::kMaxStringLength);
+  std::string name(text);
+  if (!EndsWithRpt(text)) name += ".RPT";
+  if (std::optional<std::string> existing = Find(name)) return *existing;
+  return name;
+}
+
+bool ReportLibrary::Save(const std::string& fileName, const ReportLayout& layout,
+                         std::string* error) const {
+  if (!IsPlainFileName(fileName)) {
+    if (error) *error = "not a plain file name";
+    return false;
+  }
+  if (!platform::WriteFileAtomically(platform::JoinPath(folder_, fileName), layout.Bytes(), error))
+    return false;
+  SetLastReport(fileName);
+  return true;
+}
+
+std::string LastReport(std::string_view defaultText) {
+  return CSettings().GetText(StringId::kSettingsSection, StringId::kLastReport, defaultText);
+}
+
+bool SetLastReport(std::string_view fileName) {
+  return CSettings().PutString(StringId::kSettingsSection, StringId::kLastReport, fileName);
+}
+
+}  // namespace reports

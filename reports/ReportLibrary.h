@@ -1,0 +1,69 @@
+#pragma once
+// The layout files of the data directory. Names are plain file names; they
+// are matched against the folder's files without regard to ASCII case, so
+// that a name the designer upper-cases still finds "ab.RPT". A name holding a
+// '/' (or "." and "..") names no layout.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reports/ReportLayout.h"
+
+namespace reports {
+
+enum class ReportLoadError {
+  None,
+  CannotOpen,    // no such file, or it cannot be read
+  WrongVersion,  // "Invalid report version for report %s"
+  Damaged,       // cut short: "Error loading report"
+};
+
+struct ReportLoadResult {
+  ReportLoadError error = ReportLoadError::None;
+  ReportLayout layout;   // as read, with the slot plan applied; only on success
+  std::string fileName;  // the file's own name in the folder
+};
+
+class ReportLibrary {
+ public:
+  // The data directory of the settings.
+  ReportLibrary();
+  explicit ReportLibrary(std::string folder);
+
+  const std::string& Folder() const { return folder_; }
+
+  // The names of the normal files ending in ".rpt" (any case), sorted.
+  std::vector<std::string> List() const;
+  // The first of List(); stored as "Last Report" when there is one.
+  std::optional<std::string> FindFirstReport() const;
+  // The folder's file that matches name without regard to case; an exact
+  // match wins over others.
+  std::optional<std::string> Find(std::string_view name) const;
+
+  // Never changes a layout held by the caller.
+  ReportLoadResult Load(std::string_view name) const;
+
+  // The file name a save of the list text uses: the text (cut to 254
+  // characters) when it ends in ".RPT" in any case, else the text with
+  // ".RPT"; an existing file matching it keeps its own spelling.
+  std::string SaveFileName(std::string_view listText) const;
+  // Writes the layout whole (temporary file and rename) and stores the file
+  // name as "Last Report". On failure the file and the setting are unchanged
+  // and error says why.
+  bool Save(const std::string& fileName, const ReportLayout& layout, std::string* error) const;
+
+ private:
+  std::string folder_;
+};
+
+// A plain file name: not empty, no '/', not "." or "..".
+bool IsPlainFileName(std::string_view name);
+std::string UpperCaseAscii(std::string_view text);
+
+// The "Last Report" setting.
+std::string LastReport(std::string_view defaultText = {});
+bool SetLastReport(std::string_view fileName);
+
+}  // namespace reports

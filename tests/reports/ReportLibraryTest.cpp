@@ -1,0 +1,129 @@
+#include "reports/ReportLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/Settings.h"
+#include "platform/AtomicFile.h"
+#include "platform/Paths.h"
+#include "resources/StringTable.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+class ReportLibraryTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::SetProgramDirectoryForTesting(dir.path().string()); }
+  void TearDown() override { platform::SetProgramPathForTesting(""); }
+
+  void Write(const std::string& name, const std::string& bytes) {
+    ASSERT_TRUE(platform::WriteFileAtomically(dir.File(name), bytes));
+  }
+  std::string Read(const std::string& name) { return platform::ReadFileOrEmpty(dir.File(name)).value(); }
+  static reports::ReportLayout Fresh() {
+    reports::ReportLayout layout;
+    layout.Reset({"Name", "Company"});
+    return layout;
+  }
+  std::string LastReport() { return reports::LastReport("<none>"); }
+
+  test_files::TempDir dir;
+  reports::ReportLibrary library{dir.path().string()};
+};
+
+TEST_F(ReportLibraryTest, FreshLayoutSavedAsAbGivesTheWholeFileAndRemembersIt) {
+  const std::string name = library.SaveFileName("ab");
+  EXPECT_EQ(name, "ab.RPT");
+  std::string error;
+  ASSERT_TRUE(library.Save(name, Fresh(), &error)) << error;
+  const std::string bytes = Read("ab.RPT");
+  EXPECT_EQ(bytes, Fresh().Bytes());
+  EXPECT_EQ(bytes.size(), 23844u);
+  EXPECT_EQ(LastReport(), "ab.RPT");
+
+  // The designer upper-cases the name; the file is still found.
+  const reports::ReportLoadResult load = library.Load(reports::UpperCaseAscii("ab.RPT"));
+  ASSERT_EQ(load.error, reports::ReportLoadError::None);
+  EXPECT_EQ(load.fileName, "ab.RPT");
+  EXPECT_EQ(load.layout.Bytes(), bytes);
+}
+
+TEST_F(ReportLibraryTest, SaveFileNames) {
+  Write("Old.rpt", Fresh().Bytes());
+  const struct {
+    std::string text;
+    std::string file;
+  } cases[] = {
+      {"a", "a.RPT"},           {"abc", "abc.RPT"},  {"x.rpt", "x.rpt"},     {"x.Rpt", "x.Rpt"},
+      {"x.rptx", "x.rptx.RPT"}, {"old", "Old.rpt"},  {"OLD.RPT", "Old.rpt"}, {"rpt", "rpt.RPT"},
+      {std::string(300, 'n'), std::string(254, 'n') + ".RPT"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(library.SaveFileName(c.text), c.file) << c.text;
+}
+
+TEST_F(ReportLibraryTest, ListMatchesTheEndingInAnyCaseAndSkipsFolders) {
+  for (const char* name : {"b.RPT", "a.rpt", "c.Rpt", "notes.txt", "rpt"}) Write(name, "x");
+  std::filesystem::create_directory(dir.path() / "d.rpt");
+  EXPECT_EQ(library.List(), (std::vector<std::string>{"a.rpt", "b.RPT", "c.Rpt"}));
+  EXPECT_EQ(LastReport(), "<none>");
+  EXPECT_EQ(library.FindFirstReport(), "a.rpt");
+  EXPECT_EQ(LastReport(), "a.rpt");
+}
+
+TEST_F(ReportLibraryTest, NoReportLeavesLastReportUnwritten) {
+  EXPECT_EQ(library.FindFirstReport(), std::nullopt);
+  EXPECT_EQ(LastReport(), "<none>");
+}
+
+TEST_F(ReportLibraryTest, FindPrefersTheExactNameAndRefusesPaths) {
+  Write("Ab.rpt", "1");
+  Write("ab.rpt", "2");
+  EXPECT_EQ(library.Find("ab.rpt"), "ab.rpt");
+  EXPECT_EQ(library.Find("AB.RPT"), "Ab.rpt");
+  std::filesystem::create_directory(dir.path() / "sub");
+  Write("sub/x.rpt", Fresh().Bytes());
+  for (const char* bad : {"", ".", "..", "sub/x.rpt", "../x.rpt"}) {
+    EXPECT_EQ(library.Find(bad), std::nullopt) << bad;
+    EXPECT_EQ(library.Load(bad).error, reports::ReportLoadError::CannotOpen) << bad;
+  }
+  std::string error;
+  EXPECT_FALSE(library.Save("../x.rpt", Fresh(), &error));
+}
+
+TEST_F(ReportLibraryTest, BadFilesAreRefusedWithTheirReason) {
+  const std::string good = Fresh().Bytes();
+  std::string other = good;
+  other[8] = '1';
+  Write("version.rpt", other);
+  Write("short.rpt", good.substr(0, 23000));
+  const struct {
+    const char* name;
+    reports::ReportLoadError error;
+  } cases[] = {
+      {"missing.rpt", reports::ReportLoadError::CannotOpen},
+      {"VERSION.RPT", reports::ReportLoadError::WrongVersion},
+      {"SHORT.RPT", reports::ReportLoadError::Damaged},
+  };
+  for (const auto& c : cases) EXPECT_EQ(library.Load(c.name).error, c.error) << c.name;
+}
+
+TEST_F(ReportLibraryTest, AFailedSaveKeepsTheTargetAndTheSetting) {
+  // A folder in the way makes the final rename fail, for root as well.
+  std::filesystem::create_directory(dir.path() / "kept.rpt");
+  Write("kept.rpt/inside", "old");
+  reports::SetLastReport("before.rpt");
+  std::string error;
+  EXPECT_FALSE(library.Save("kept.rpt", Fresh(), &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_EQ(Read("kept.rpt/inside"), "old");
+  EXPECT_EQ(LastReport(), "before.rpt");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            2);  // the folder and the settings file: no temporary file left
+}
+
+}  // namespace
