@@ -14,10 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string written = read.layout.Bytes();
   if (written.size() != reports::kReportLayoutSize) std::abort();
   const reports::ReportReadResult again = reports::ParseReportLayout(written);
-  if (again.error != reports::ReportReadError::None || again.layout.Bytes() != written) std::abort();
+  if (again.error != reports::ReportReadError::None || again.layout.Bytes() != written)
+    std::abort();
   read.layout.EnforceSlotPlan();
   for (const reports::ReportItem& item : read.layout.items) {
-    if (item.Name().size() >= reports::kItemTextSize || item.Text().size() >= reports::kItemTextSize)
+    if (item.Name().size() >= reports::kItemTextSize ||
+        item.Text().size() >= reports::kItemTextSize)
       std::abort();
   }
   if (read.layout.items[reports::kDuplicateSlot].duplicateSource > reports::kMaxDuplicateSource)

@@ -29,6 +29,14 @@ PictureReadResult Failed(PictureReadError error) {
 
 }  // namespace
 
+bool ItemNeedsPicture(std::string_view itemName) {
+  constexpr std::string_view kReset = "BITMAP";
+  return !(itemName.size() == kReset.size() &&
+           std::equal(itemName.begin(), itemName.end(), kReset.begin(), [](char a, char b) {
+             return (a >= 'a' && a <= 'z' ? a - 'a' + 'A' : a) == b;
+           }));
+}
+
 std::uint32_t PictureColorCount(const PictureHeader& header) {
   if (!header.coreForm && header.colorsUsed != 0) return header.colorsUsed;
   switch (header.bitCount) {
@@ -110,6 +118,19 @@ PictureReadResult PictureBlock::Parse(std::string_view bytes) {
   const std::size_t tableBytes = PictureColorTableSize(header);
   if (size - pos < tableBytes) return Failed(PictureReadError::CutShort);
 
+  std::size_t bitsPos = pos + tableBytes;
+  if (fileBitsOffset != 0) {
+    if (fileBitsOffset > size) return Failed(PictureReadError::CutShort);
+    bitsPos = fileBitsOffset;
+  }
+  // The block never holds more than the file: an image size past its end is
+  // cut to the rows themselves when they are all there.
+  const std::size_t available = size - bitsPos;
+  if (header.imageSize > available) {
+    if (!plainBits || available < plainSize) return Failed(PictureReadError::CutShort);
+    header.imageSize = static_cast<std::uint32_t>(plainSize);
+  }
+
   PictureReadResult result;
   PictureBlock& block = result.picture;
   block.colorCount_ = colors;
@@ -130,17 +151,7 @@ PictureReadResult PictureBlock::Parse(std::string_view bytes) {
   const std::size_t entrySize = header.coreForm ? 3 : 4;
   for (std::uint32_t i = 0; i < colors; ++i)
     std::memcpy(out + kPictureInfoHeaderSize + 4 * i, data + pos + entrySize * i, entrySize);
-  pos += tableBytes;
-
-  if (fileBitsOffset != 0) {
-    if (fileBitsOffset > size) return Failed(PictureReadError::CutShort);
-    pos = fileBitsOffset;
-  }
-  const std::size_t available = size - pos;
-  if (plainBits && available < plainSize) return Failed(PictureReadError::CutShort);
-  // Bits missing after the last full row stay zero.
-  std::memcpy(out + block.bitsOffset_, data + pos,
-              std::min<std::size_t>(available, header.imageSize));
+  std::memcpy(out + block.bitsOffset_, data + bitsPos, header.imageSize);
   block.header_ = header;
   return result;
 }

@@ -20,6 +20,12 @@ inline constexpr std::uint32_t kMaxPictureColors = 256;
 inline constexpr std::int32_t kMaxPictureSide = 32768;
 inline constexpr std::uint64_t kMaxPictureBits = 256u << 20;
 
+inline constexpr std::string_view kErrorOpeningPicture = "Error oepning file %s";
+inline constexpr std::string_view kErrorLoadingPicture = "Error loading bitmap %s";
+
+// A bitmap item still named "BITMAP" (any case) has no picture to read.
+bool ItemNeedsPicture(std::string_view itemName);
+
 struct PictureHeader {
   bool coreForm = false;  // read from a 12-byte header
   std::int32_t width = 0;
@@ -48,8 +54,6 @@ enum class PictureReadError {
   BadSize,        // width, height, bit count or image size out of range
   CutShort,       // the table or the bits run past the end of the file
 };
-
-
 
 struct PictureReadResult;
 

@@ -73,13 +73,25 @@ void WriteFont(std::uint8_t* p, const ReportFont& font) {
 
 }  // namespace
 
-std::string_view ReportFont::FaceName() const { return BoundedText(faceName); }
-void ReportFont::SetFaceName(std::string_view face) { SetBoundedText(faceName, face); }
+std::string_view ReportFont::FaceName() const {
+  return BoundedText(faceName);
+}
+void ReportFont::SetFaceName(std::string_view face) {
+  SetBoundedText(faceName, face);
+}
 
-std::string_view ReportItem::Name() const { return BoundedText(name); }
-std::string_view ReportItem::Text() const { return BoundedText(text); }
-void ReportItem::SetName(std::string_view value) { SetBoundedText(name, value); }
-void ReportItem::SetText(std::string_view value) { SetBoundedText(text, value); }
+std::string_view ReportItem::Name() const {
+  return BoundedText(name);
+}
+std::string_view ReportItem::Text() const {
+  return BoundedText(text);
+}
+void ReportItem::SetName(std::string_view value) {
+  SetBoundedText(name, value);
+}
+void ReportItem::SetText(std::string_view value) {
+  SetBoundedText(text, value);
+}
 
 void ReportItem::Read(const std::uint8_t* p) {
   kind = p[0];

@@ -8,7 +8,9 @@
 namespace reports {
 namespace {
 
-std::size_t SlotOffset(std::size_t slot) { return kFirstItemOffset + slot * kReportItemSize; }
+std::size_t SlotOffset(std::size_t slot) {
+  return kFirstItemOffset + slot * kReportItemSize;
+}
 
 }  // namespace
 
@@ -16,7 +18,8 @@ std::string ReportLayout::Bytes() const {
   std::string bytes(kReportLayoutSize, '\0');
   auto* p = reinterpret_cast<std::uint8_t*>(bytes.data());
   std::memcpy(p, kReportVersion.data(), kReportVersion.size());
-  for (std::size_t slot = 0; slot < kReportSlotCount; ++slot) items[slot].Write(p + SlotOffset(slot));
+  for (std::size_t slot = 0; slot < kReportSlotCount; ++slot)
+    items[slot].Write(p + SlotOffset(slot));
   std::uint8_t* o = p + kOptionsOffset;
   platform::StoreI32(o, loadSelectedRecord);
   platform::StoreI32(o + 4, standardHeaders);

@@ -12,12 +12,14 @@
 namespace reports {
 namespace {
 
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char FoldAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldAscii(x) == FoldAscii(y);
+         });
 }
 
 bool EndsWithRpt(std::string_view name) {
@@ -104,6 +106,42 @@ ReportLoadResult ReportLibrary::Load(std::string_view name) const {
   result.layout.EnforceSlotPlan();
   result.fileName = *file;
   return result;
+}
+
+ReportOpenResult ReportLibrary::Open(std::string_view name) const {
+  ReportOpenResult result;
+  std::string wanted = UpperCaseAscii(name);
+  if (wanted.empty() || !Find(wanted)) {
+    if (std::optional<std::string> first = FindFirstReport()) wanted = *first;
+  }
+  if (wanted.empty()) return result;
+  result.name = UpperCaseAscii(wanted);
+  ReportLoadResult load = Load(wanted);
+  switch (load.error) {
+    case ReportLoadError::None:
+      result.loaded = true;
+      result.layout = load.layout;
+      SetLastReport(result.name);
+      return result;
+    case ReportLoadError::CannotOpen:
+      result.message = FormatReportMessage(kCannotOpenReport, result.name);
+      break;
+    case ReportLoadError::WrongVersion:
+      result.message = FormatReportMessage(kInvalidReportVersion, result.name);
+      break;
+    case ReportLoadError::Damaged:
+      result.message = std::string(kErrorLoadingReport);
+      result.errorIcon = true;
+      break;
+  }
+  FindFirstReport();
+  return result;
+}
+
+std::string FormatReportMessage(std::string_view format, std::string_view name) {
+  std::string text(format);
+  if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);
+  return text;
 }
 
 std::string ReportLibrary::SaveFileName(std::string_view listText) const {

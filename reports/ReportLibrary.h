@@ -26,6 +26,19 @@ struct ReportLoadResult {
   std::string fileName;  // the file's own name in the folder
 };
 
+inline constexpr std::string_view kCannotOpenReport = "Cannot open report %s";
+inline constexpr std::string_view kInvalidReportVersion = "Invalid report version for report %s";
+inline constexpr std::string_view kErrorLoadingReport = "Error loading report";
+
+// What the designer does when it opens a layout by name.
+struct ReportOpenResult {
+  bool loaded = false;  // layout holds the file's; else the designer resets
+  ReportLayout layout;
+  std::string name;     // the upper-cased name that was opened
+  std::string message;  // to show before going on; empty when none
+  bool errorIcon = false;
+};
+
 class ReportLibrary {
  public:
   // The data directory of the settings.
@@ -45,6 +58,12 @@ class ReportLibrary {
   // Never changes a layout held by the caller.
   ReportLoadResult Load(std::string_view name) const;
 
+  // The name is upper-cased; an empty name, or one that matches no file,
+  // gives way to the first layout of the folder. A refused file gives its
+  // message and makes the first layout "Last Report"; a loaded one becomes
+  // "Last Report" itself. With no layout at all nothing is stored.
+  ReportOpenResult Open(std::string_view name) const;
+
   // The file name a save of the list text uses: the text (cut to 254
   // characters) when it ends in ".RPT" in any case, else the text with
   // ".RPT"; an existing file matching it keeps its own spelling.
@@ -57,6 +76,9 @@ class ReportLibrary {
  private:
   std::string folder_;
 };
+
+// The message with its "%s" replaced by name.
+std::string FormatReportMessage(std::string_view format, std::string_view name);
 
 // A plain file name: not empty, no '/', not "." or "..".
 bool IsPlainFileName(std::string_view name);

@@ -58,7 +58,9 @@ std::string CoreHeader(std::uint16_t w, std::uint16_t h, std::uint16_t bits) {
   return s;
 }
 
-std::uint8_t At(const PictureBlock& p, std::size_t i) { return p.Bytes().at(i); }
+std::uint8_t At(const PictureBlock& p, std::size_t i) {
+  return p.Bytes().at(i);
+}
 
 TEST(PictureBlockTest, CoreHeaderIsWidenedWithItsThreeByteColours) {
   std::string table;
@@ -141,6 +143,18 @@ TEST(PictureBlockTest, MalformedPicturesAreRefusedBeforeTheBits) {
   }
 }
 
+TEST(PictureBlockTest, AnImageSizePastTheEndIsCutToTheRowsOrRefused) {
+  const std::string rows(8, '\3');  // 2 x 1 at 24 bits: one row of 8 bytes
+  const auto plain = PictureBlock::Parse(InfoHeader(2, 1, 24, 1000) + rows);
+  ASSERT_EQ(plain.error, PictureReadError::None);
+  EXPECT_EQ(plain.picture.Header().imageSize, 8u);
+  EXPECT_EQ(plain.picture.Bytes().size(), 48u);
+
+  std::string compressed = InfoHeader(2, 1, 8, 1000) + std::string(1024, '\0') + rows;
+  compressed[16] = 1;  // run-length bits
+  EXPECT_EQ(PictureBlock::Parse(compressed).error, PictureReadError::CutShort);
+}
+
 TEST(PictureBlockTest, ReadPictureFileNeedsNoWriteAccess) {
   test_files::TempDir dir;
   const std::string path = dir.File("logo.bmp");
@@ -162,6 +176,13 @@ TEST(PictureBlockTest, FitRectToPictureKeepsTheCornerAndTheProportions) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(reports::FitRectToPicture(c.rect, c.w, c.h), c.fitted) << c.w << "x" << c.h;
+}
+
+TEST(PictureBlockTest, OnlyAResetNameNeedsNoPicture) {
+  for (const char* name : {"BITMAP", "bitmap", "Bitmap"})
+    EXPECT_FALSE(reports::ItemNeedsPicture(name));
+  for (const char* name : {"BITMAPS", "/tmp/BITMAP", ""})
+    EXPECT_TRUE(reports::ItemNeedsPicture(name));
 }
 
 }  // namespace

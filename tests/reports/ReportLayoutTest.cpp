@@ -19,7 +19,9 @@ std::string At(const std::string& bytes, std::size_t offset, std::size_t size) {
   return bytes.substr(offset, size);
 }
 
-std::size_t Slot(int k) { return 10 + 610 * static_cast<std::size_t>(k); }
+std::size_t Slot(int k) {
+  return 10 + 610 * static_cast<std::size_t>(k);
+}
 
 TEST(ReportLayoutTest, ResetLayoutHasTheSlotPlanAndOptionsOff) {
   ReportLayout layout;
@@ -48,15 +50,15 @@ TEST(ReportLayoutTest, ResetLayoutHasTheSlotPlanAndOptionsOff) {
     int kind;
     std::string name;
   };
-  const Case cases[] = {{0, 1, "Field 0"},  {28, 1, "Field 28"}, {29, 5, ""},
-                        {30, 3, "TEXT"},    {33, 3, "TEXT"},     {34, 2, "BITMAP"},
-                        {37, 2, "BITMAP"},  {38, 4, "DUPLICATE"}};
+  const Case cases[] = {{0, 1, "Field 0"}, {28, 1, "Field 28"}, {29, 5, ""},
+                        {30, 3, "TEXT"},   {33, 3, "TEXT"},     {34, 2, "BITMAP"},
+                        {37, 2, "BITMAP"}, {38, 4, "DUPLICATE"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot);
     const std::size_t s = Slot(c.slot);
     EXPECT_EQ(static_cast<int>(bytes[s]), c.kind);
-    EXPECT_EQ(bytes[s + 1], 0);                                           // not placed
-    EXPECT_EQ(At(bytes, s + 2, 16), std::string(16, '\0'));               // no rectangle
+    EXPECT_EQ(bytes[s + 1], 0);                              // not placed
+    EXPECT_EQ(At(bytes, s + 2, 16), std::string(16, '\0'));  // no rectangle
     EXPECT_EQ(At(bytes, s + 18, 255), c.name + std::string(255 - c.name.size(), '\0'));
     EXPECT_EQ(At(bytes, s + 273, 255), c.name + std::string(255 - c.name.size(), '\0'));
     EXPECT_EQ(At(bytes, s + 534, 60 + 16), std::string(76, '\0'));  // font to bits offset

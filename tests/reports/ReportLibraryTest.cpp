@@ -23,7 +23,9 @@ class ReportLibraryTest : public ::testing::Test {
   void Write(const std::string& name, const std::string& bytes) {
     ASSERT_TRUE(platform::WriteFileAtomically(dir.File(name), bytes));
   }
-  std::string Read(const std::string& name) { return platform::ReadFileOrEmpty(dir.File(name)).value(); }
+  std::string Read(const std::string& name) {
+    return platform::ReadFileOrEmpty(dir.File(name)).value();
+  }
   static reports::ReportLayout Fresh() {
     reports::ReportLayout layout;
     layout.Reset({"Name", "Company"});
@@ -58,8 +60,14 @@ TEST_F(ReportLibraryTest, SaveFileNames) {
     std::string text;
     std::string file;
   } cases[] = {
-      {"a", "a.RPT"},           {"abc", "abc.RPT"},  {"x.rpt", "x.rpt"},     {"x.Rpt", "x.Rpt"},
-      {"x.rptx", "x.rptx.RPT"}, {"old", "Old.rpt"},  {"OLD.RPT", "Old.rpt"}, {"rpt", "rpt.RPT"},
+      {"a", "a.RPT"},
+      {"abc", "abc.RPT"},
+      {"x.rpt", "x.rpt"},
+      {"x.Rpt", "x.Rpt"},
+      {"x.rptx", "x.rptx.RPT"},
+      {"old", "Old.rpt"},
+      {"OLD.RPT", "Old.rpt"},
+      {"rpt", "rpt.RPT"},
       {std::string(300, 'n'), std::string(254, 'n') + ".RPT"},
   };
   for (const auto& c : cases) EXPECT_EQ(library.SaveFileName(c.text), c.file) << c.text;
@@ -124,6 +132,70 @@ TEST_F(ReportLibraryTest, AFailedSaveKeepsTheTargetAndTheSetting) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator()),
             2);  // the folder and the settings file: no temporary file left
+}
+
+TEST_F(ReportLibraryTest, OpenFallsBackToTheFirstLayoutAndNamesWhatItRefused) {
+  std::string badVersion = Fresh().Bytes();
+  badVersion[0] = 'v';
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string name;
+    bool loaded;
+    std::string opened;
+    std::string message;
+    std::string lastReport;
+  };
+  const std::string good = Fresh().Bytes();
+  const Case cases[] = {
+      {"no layouts at all", {}, "", false, "", "", "<none>"},
+      {"gone, nothing else",
+       {},
+       "gone.rpt",
+       false,
+       "GONE.RPT",
+       "Cannot open report GONE.RPT",
+       "<none>"},
+      {"gone, another present", {{"b.rpt", good}}, "gone.rpt", true, "B.RPT", "", "B.RPT"},
+      {"empty name", {{"b.rpt", good}, {"a.rpt", good}}, "", true, "A.RPT", "", "A.RPT"},
+      {"named in lower case",
+       {{"a.rpt", good}, {"Mine.Rpt", good}},
+       "mine.rpt",
+       true,
+       "MINE.RPT",
+       "",
+       "MINE.RPT"},
+      {"wrong version",
+       {{"a.rpt", good}, {"old.rpt", badVersion}},
+       "old.rpt",
+       false,
+       "OLD.RPT",
+       "Invalid report version for report OLD.RPT",
+       "a.rpt"},
+      {"cut short",
+       {{"cut.rpt", good.substr(0, 100)}},
+       "cut.rpt",
+       false,
+       "CUT.RPT",
+       "Error loading report",
+       "cut.rpt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_files::TempDir folder;
+    platform::SetProgramDirectoryForTesting(folder.path().string());
+    for (const auto& [name, bytes] : c.files)
+      ASSERT_TRUE(platform::WriteFileAtomically(folder.File(name), bytes));
+    const reports::ReportOpenResult open =
+        reports::ReportLibrary(folder.path().string()).Open(c.name);
+    EXPECT_EQ(open.loaded, c.loaded);
+    EXPECT_EQ(open.name, c.opened);
+    EXPECT_EQ(open.message, c.message);
+    EXPECT_EQ(LastReport(), c.lastReport);
+    if (open.loaded) {
+      EXPECT_EQ(open.layout.Bytes(), good);
+    }
+  }
 }
 
 }  // namespace
