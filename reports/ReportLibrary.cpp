@@ -138,6 +138,17 @@ ReportOpenResult ReportLibrary::Open(std::string_view name) const {
   return result;
 }
 
+std::optional<std::size_t> ReportListSelection(const std::vector<std::string>& names,
+                                               std::string_view lastReport) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string_view name = names[i];
+    if (name.size() >= lastReport.size() &&
+        EqualIgnoringCase(name.substr(0, lastReport.size()), lastReport))
+      return i;
+  }
+  return std::nullopt;
+}
+
 std::string FormatReportMessage(std::string_view format, std::string_view name) {
   std::string text(format);
   if (const std::size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, name);

@@ -77,6 +77,11 @@ class ReportLibrary {
   std::string folder_;
 };
 
+// The entry of the report list to select: the first that begins with
+// lastReport, compared without regard to case (names are stored upper-cased).
+std::optional<std::size_t> ReportListSelection(const std::vector<std::string>& names,
+                                               std::string_view lastReport);
+
 // The message with its "%s" replaced by name.
 std::string FormatReportMessage(std::string_view format, std::string_view name);
 

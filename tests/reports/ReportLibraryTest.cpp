@@ -82,6 +82,16 @@ TEST_F(ReportLibraryTest, ListMatchesTheEndingInAnyCaseAndSkipsFolders) {
   EXPECT_EQ(LastReport(), "a.rpt");
 }
 
+TEST(ReportListSelectionTest, TheFirstEntryBeginningWithLastReportInAnyCase) {
+  const std::vector<std::string> names = {"ab.RPT", "abc.rpt", "Zed.rpt"};
+  const struct {
+    std::string last;
+    std::optional<std::size_t> index;
+  } cases[] = {{"AB.RPT", 0}, {"ABC.RPT", 1}, {"zed", 2}, {"", 0}, {" ", std::nullopt},
+               {"ab.RPTX", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(reports::ReportListSelection(names, c.last), c.index) << c.last;
+}
+
 TEST_F(ReportLibraryTest, NoReportLeavesLastReportUnwritten) {
   EXPECT_EQ(library.FindFirstReport(), std::nullopt);
   EXPECT_EQ(LastReport(), "<none>");
