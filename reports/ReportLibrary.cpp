@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "common/Settings.h"
@@ -85,13 +86,16 @@ ReportLoadResult ReportLibrary::Load(std::string_view name) const {
     result.error = ReportLoadError::CannotOpen;
     return result;
   }
-  const std::optional<std::string> bytes =
-      platform::ReadFileOrEmpty(platform::JoinPath(folder_, *file));
-  if (!bytes) {
+  // Only the layout's bytes are read; anything after them is not ours.
+  std::ifstream in(platform::JoinPath(folder_, *file), std::ios::binary);
+  std::string bytes(kReportLayoutSize, '\0');
+  if (in) in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in && !in.eof()) {
     result.error = ReportLoadError::CannotOpen;
     return result;
   }
-  ReportReadResult read = ParseReportLayout(*bytes);
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  ReportReadResult read = ParseReportLayout(bytes);
   switch (read.error) {
     case ReportReadError::None:
       break;
