@@ -13,7 +13,7 @@
 namespace config::ui {
 
 CConfigSheet::CConfigSheet(ConfigBooks& books, QWidget* parent)
-    : QTabWidget(parent), m_books(books) {
+    : PropertySheet(parent), m_books(books) {
   m_mask = new CConfigMaskPage(books, this);
   m_change = new CConfigChangePage(books, this);
   m_fields = new CConfigFieldsPage(books, this);

@@ -4,9 +4,8 @@
 // Made once with its window and afterwards only shown and hidden, so the
 // pages keep their texts and options for the whole run.
 
-#include <QTabWidget>
-
 #include "config/ui/ConfigBooks.h"
+#include "platform/ui/PropertySheet.h"
 
 namespace postal::ui {
 class CConfigVerifyPage;
@@ -20,7 +19,7 @@ class CConfigImportPage;
 class CConfigIndexPage;
 class CConfigMaskPage;
 
-class CConfigSheet : public QTabWidget {
+class CConfigSheet : public platform::ui::PropertySheet {
   Q_OBJECT
  public:
   enum Page { kSearchPage, kChangePage, kFieldsPage, kIndexPage, kImportPage, kVerifyPage };

@@ -166,9 +166,17 @@ void CRecordFieldFormat::keyPressEvent(QKeyEvent* event) {
     return;
   }
   const Qt::KeyboardModifiers modifiers = event->modifiers();
-  // Alt combinations belong to the dialog (mnemonics, menus).
-  if (modifiers & Qt::AltModifier) {
+  // Alt combinations belong to the dialog (mnemonics, menus), and Tab with
+  // any modifier to the dialog and the sheet around it (the next field, the
+  // next page): it is never typed.
+  if ((modifiers & Qt::AltModifier) || event->key() == Qt::Key_Tab ||
+      event->key() == Qt::Key_Backtab) {
     event->ignore();
+    return;
+  }
+  if (event->matches(QKeySequence::SelectAll)) {
+    selectAll();
+    event->accept();
     return;
   }
   PullState();

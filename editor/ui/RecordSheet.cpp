@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "editor/ui/RecordWindowHost.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/HelpWindow.h"
+#include "platform/ui/PropertySheet.h"
 #include "platform/ui/WindowHandles.h"
 #include "postal/AddressQuery.h"
 #include "postal/PostalDatabase.h"
@@ -58,7 +58,7 @@ void ReportCannotStore(QWidget* owner) {
 
 CRecordSheet::CRecordSheet(RecordWindowHost& host, QWidget* parent)
     : QWidget(parent), m_host(host) {
-  m_tabs = new QTabWidget(this);
+  m_tabs = new platform::ui::PropertySheet(this);
   m_tabs->setObjectName(QStringLiteral("pages"));
   for (std::size_t i = 0; i < m_fieldPages.size(); ++i) {
     m_fieldPages[i] = new CRecordFieldPage(kFieldKinds[i], this);

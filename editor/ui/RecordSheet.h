@@ -20,8 +20,11 @@
 #include "editor/ui/RecordFieldPage.h"
 
 class QPushButton;
-class QTabWidget;
 class QToolButton;
+
+namespace platform::ui {
+class PropertySheet;
+}
 
 namespace editor::ui {
 
@@ -86,7 +89,7 @@ class CRecordSheet : public QWidget {
   void ReportNoCurrentRecord();
 
   RecordWindowHost& Host() const { return m_host; }
-  QTabWidget* Tabs() const { return m_tabs; }
+  platform::ui::PropertySheet* Tabs() const { return m_tabs; }
   CRecordFieldPage* FieldPage(CRecordFieldPage::Kind kind) const;
   CRecordNotePage* NotePage() const { return m_notePage; }
   CRecordLinksPage* LinksPage() const { return m_linksPage; }
@@ -113,7 +116,7 @@ class CRecordSheet : public QWidget {
   RecordWindowHost& m_host;
   books::RecordId m_nRecordId = kNewRecord;
   RecordBook* m_pBook = nullptr;  // the current record's book
-  QTabWidget* m_tabs;
+  platform::ui::PropertySheet* m_tabs;
   std::array<CRecordFieldPage*, 5> m_fieldPages{};
   CRecordNotePage* m_notePage;
   CRecordLinksPage* m_linksPage;

@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -31,6 +29,7 @@
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/ModalAnswerer.h"
+#include "platform/ui/PropertySheet.h"
 #include "platform/ui/WidgetText.h"
 #include "resources/StringTable.h"
 #include "tests/editor/TestRecordBook.h"
@@ -178,7 +177,7 @@ TEST_F(RecordWindowTest, PagesInTabOrderWithTheBooksFieldNames) {
   book.fields.defs[3].SetName("Surname");
   book.fields.defs[11].SetName("Nation");
   Sheet().LoadRecord(editor::ui::CRecordSheet::kNewRecord);
-  QTabWidget* tabs = Sheet().Tabs();
+  auto* tabs = Sheet().Tabs();
   QStringList captions;
   for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
   EXPECT_EQ(captions, (QStringList{"  Name  ", "  Location  ", "  Voice  ", "  Data  ", "  Notes  ",
@@ -194,6 +193,53 @@ TEST_F(RecordWindowTest, PagesInTabOrderWithTheBooksFieldNames) {
     EXPECT_EQ(label->text(), QString::fromLatin1(name)) << field;
   }
   EXPECT_EQ(Sheet().FieldPage(Kind::Name)->Label(2), nullptr);  // middle name: no label
+}
+
+TEST_F(RecordWindowTest, SheetKeysFromAMaskedField) {
+  ShowRecord(editor::ui::CRecordSheet::kNewRecord);
+  Window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+  auto* tabs = Sheet().Tabs();
+  tabs->FocusFirstField();
+  EXPECT_EQ(QApplication::focusWidget(), Edit(Kind::Name, 1));
+  // Ctrl+Tab twice from the first field: the Voice page, its first field
+  // taking the focus.
+  for (int i = 0; i < 2; ++i)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+  ASSERT_EQ(tabs->currentIndex(), 2);
+  CRecordFieldFormat* home = Edit(Kind::Voice, 12);
+  ASSERT_EQ(QApplication::focusWidget(), home);
+  QTest::keyClicks(home, "5415550100");
+
+  // Tab goes to the next field and types nothing.
+  QTest::keyClick(home, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Edit(Kind::Voice, 13));
+  EXPECT_EQ(home->DisplayText(), "(541) 555-0100");
+
+  // Ctrl+Tab and Ctrl+Shift+Tab in a masked field switch pages; a field
+  // whose mask takes any character (remote access, on the Miscellaneous
+  // page here) types no tab either.
+  book.fields.SetFieldCode(22, books::kCodeRas);
+  Sheet().LoadRecord(editor::ui::CRecordSheet::kNewRecord);
+  QTest::keyClick(Edit(Kind::Voice, 13), Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(tabs->currentIndex(), 3);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab,
+                  Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(tabs->currentIndex(), 2);
+  tabs->setCurrentIndex(5);
+  CRecordFieldFormat* remote = Edit(Kind::Miscellaneous, 22);
+  ASSERT_TRUE(remote->IsAttached());
+  remote->setFocus();
+  const std::string before = remote->DisplayText();
+  QTest::keyClick(remote, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(tabs->currentIndex(), 6);
+  EXPECT_EQ(remote->DisplayText(), before);
+
+  // Ctrl+A selects the whole field.
+  tabs->setCurrentIndex(2);
+  home->setFocus();
+  QTest::keyClick(home, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(home->selectedText(), home->text());
 }
 
 TEST_F(RecordWindowTest, MasksFollowTheFieldFormats) {
