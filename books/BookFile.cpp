@@ -34,6 +34,18 @@ constexpr const char* kLargeBookQuestion =
 
 // Records taken per hold of the store's lock, and bytes written per write().
 constexpr int kLoadBatch = 1024;
+constexpr const char* kSavingSuffix = " - saving";
+// The smallest book window that still shows a few rows of its index; a
+// stored rectangle below it (a window saved as a title bar) grows to it.
+constexpr int kMinChildWidth = 320;
+constexpr int kMinChildHeight = 200;
+
+// The stored child rectangle as a usable window wholly inside the client area.
+platform::Rect UsableChildRect(platform::Rect child, const platform::Rect& client) {
+  child.right = std::max(child.right, child.left + std::min(kMinChildWidth, client.Width()));
+  child.bottom = std::max(child.bottom, child.top + std::min(kMinChildHeight, client.Height()));
+  return child.MovedInside(client);
+}
 constexpr std::size_t kSaveChunk = 1 << 20;
 
 std::string Format(const char* format, const std::string& text) {
@@ -173,7 +185,8 @@ void CBookFile::InitNewBook(BookWindow* view) {
 
 // Only the first book opened during start-up places the main window. A child
 // rectangle that covers the whole client area was saved from a maximised
-// frame: it opens maximised again.
+// frame: it opens maximised again; one that reaches past the client area is
+// brought wholly into it.
 void CBookFile::PlaceWindows(BookWindow* view) {
   if (!view->StartupFinished()) {
     if (header_.mainRect.right == 0) {
@@ -194,7 +207,7 @@ void CBookFile::PlaceWindows(BookWindow* view) {
   const bool coversClient = child.left <= client.left && child.top <= client.top &&
                             child.right >= client.right && child.bottom >= client.bottom;
   if (child.Intersects(client) && !coversClient) {
-    view->MoveChild(child);
+    view->MoveChild(UsableChildRect(child, client));
   } else {
     view->MaximiseChild();
   }
@@ -380,7 +393,7 @@ SaveStart CBookFile::Save() {
     header_.childRect = view_->ChildScreenRect();
     header_.mainRect = view_->MainWindowRect();
     job->caption = view_->Caption();
-    view_->SetCaption(job->caption + " - saving");
+    view_->SetCaption(job->caption + kSavingSuffix);
   }
   job->header.resize(BookHeader::kSize);
   header_.Write(job->header.data());
@@ -444,7 +457,9 @@ void CBookFile::DeliverSaveOutcome(const std::shared_ptr<Link>& link, SaveJob& j
   job.delivered = true;
   if (link->window != nullptr) {
     link->window->ProgressHide();
-    link->window->SetCaption(job.caption);
+    // Save As gave the window its new name meanwhile: that one stays.
+    if (link->window->Caption() == job.caption + kSavingSuffix)
+      link->window->SetCaption(job.caption);
   }
   // The book is modified again before the error shows, so Save is offered
   // at once.

@@ -43,6 +43,16 @@ struct Rect {
     top -= dy;
     bottom += dy;
   }
+  // The rectangle moved so that it lies wholly inside area, and cut to the
+  // area's size on a side where it is larger. A window stored on another
+  // screen (or maximised, a few pixels past the edges) comes back usable.
+  constexpr Rect MovedInside(const Rect& area) const {
+    const int width = std::min(Width(), area.Width());
+    const int height = std::min(Height(), area.Height());
+    const int x = std::clamp(left, area.left, area.right - width);
+    const int y = std::clamp(top, area.top, area.bottom - height);
+    return Rect{x, y, x + width, y + height};
+  }
   // Swaps edges so that left <= right and top <= bottom.
   constexpr void Normalize() {
     if (left > right) std::swap(left, right);

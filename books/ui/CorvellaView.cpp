@@ -753,18 +753,26 @@ platform::Rect CCorvellaView::MainWindowRect() const {
 void CCorvellaView::PlaceMainWindow(const platform::Rect& rect) {
   QWidget* main = platform::ui::MainWindow();
   if (main == nullptr) return;
-  // A rectangle stored on another desktop may lie off every screen.
+  // A rectangle stored on another desktop may lie off every screen; one that
+  // reaches past the screen it is on (saved maximised, a few pixels beyond
+  // the edges) is brought wholly onto that screen.
   const QRect wanted = ToQRect(rect);
-  const auto screens = QGuiApplication::screens();
-  const bool visible = std::any_of(screens.begin(), screens.end(), [&](const QScreen* screen) {
-    return screen->geometry().intersects(wanted);
-  });
-  if (!visible) {
+  const QScreen* best = nullptr;
+  int bestArea = 0;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect shared = screen->geometry().intersected(wanted);
+    const int area = shared.isEmpty() ? 0 : shared.width() * shared.height();
+    if (area > bestArea) {
+      best = screen;
+      bestArea = area;
+    }
+  }
+  if (best == nullptr) {
     main->showMaximized();
     return;
   }
   main->showNormal();
-  main->setGeometry(wanted);
+  main->setGeometry(ToQRect(rect.MovedInside(ToRect(best->availableGeometry()))));
 }
 
 void CCorvellaView::MaximiseMainWindow() {

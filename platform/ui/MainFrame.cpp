@@ -5,7 +5,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/DocManager.h"
@@ -19,6 +21,22 @@ namespace platform::ui {
 namespace {
 // How often the update pass runs while nothing else triggers it.
 constexpr int kUpdateIntervalMs = 250;
+// A new child frame's share of the client area, and the size below which
+// the client area is taken as not laid out yet.
+constexpr int kNewChildPercent = 75;
+constexpr QSize kUnlaidArea(200, 150);
+constexpr QSize kFallbackArea(800, 560);
+
+std::vector<QMdiSubWindow*> ShownChildren(QMdiArea* area) {
+  std::vector<QMdiSubWindow*> shown;
+  for (QMdiSubWindow* window : area->subWindowList(QMdiArea::StackingOrder)) {
+    auto* frame = qobject_cast<ChildFrame*>(window);
+    if (frame != nullptr && frame->IsClosing()) continue;
+    if (window->isHidden() || window->isMinimized()) continue;
+    shown.push_back(window);
+  }
+  return shown;
+}
 }  // namespace
 
 MainFrame::MainFrame(QWidget* parent)
@@ -50,7 +68,7 @@ MainFrame::MainFrame(QWidget* parent)
     state.enabled = !mdiArea_->subWindowList().isEmpty();
   };
   commands_.On(
-      kIdWindowCascade, [this] { mdiArea_->cascadeSubWindows(); }, whenChildren);
+      kIdWindowCascade, [this] { CascadeChildren(); }, whenChildren);
   commands_.On(
       kIdWindowTileHorizontal, [this] { mdiArea_->tileSubWindows(); }, whenChildren);
   commands_.On(
@@ -98,8 +116,51 @@ View* MainFrame::ActiveView() const {
   return child != nullptr ? child->ActiveView() : nullptr;
 }
 
+QRect MainFrame::ClientArea() const {
+  QSize size = mdiArea_->viewport()->size();
+  // Before the main window is laid out the area has no real size yet.
+  if (size.width() < kUnlaidArea.width() || size.height() < kUnlaidArea.height())
+    size = kFallbackArea;
+  return QRect(QPoint(0, 0), size);
+}
+
+int MainFrame::CascadeStep() const {
+  return style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this) +
+         style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+}
+
 void MainFrame::AddChild(ChildFrame* frame) {
+  const QRect area = ClientArea();
+  const int step = std::max(1, CascadeStep());
+  const QSize size(area.width() * kNewChildPercent / 100, area.height() * kNewChildPercent / 100);
+  const int places = std::max(
+      1,
+      std::min((area.width() - size.width()) / step, (area.height() - size.height()) / step) + 1);
+  const int offset = static_cast<int>(ShownChildren(mdiArea_).size()) % places * step;
   mdiArea_->addSubWindow(frame);
+  frame->setGeometry(QRect(QPoint(offset, offset), size));
+}
+
+void MainFrame::CascadeChildren() {
+  const std::vector<QMdiSubWindow*> windows = ShownChildren(mdiArea_);
+  if (windows.empty()) return;
+  const QRect area = ClientArea();
+  const int step = std::max(1, CascadeStep());
+  const int n = static_cast<int>(windows.size());
+  // The steps a window of at least two thirds of the area leaves room for.
+  const int room =
+      std::min(area.width() - area.width() * 2 / 3, area.height() - area.height() * 2 / 3);
+  const int steps = std::min(n - 1, std::max(0, room / step));
+  const QSize size(area.width() - steps * step, area.height() - steps * step);
+  QMdiSubWindow* active = mdiArea_->activeSubWindow();
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* window = windows[static_cast<size_t>(i)];
+    if (window->isMaximized()) window->showNormal();
+    const int offset = (i % (steps + 1)) * step;
+    window->setGeometry(QRect(QPoint(offset, offset), size));
+    window->raise();
+  }
+  if (active != nullptr) active->raise();
 }
 
 void MainFrame::ActivateChild(ChildFrame* frame) {
@@ -163,9 +224,20 @@ void MainFrame::SetBaseTitle(const QString& title) {
 }
 
 void MainFrame::UpdateTitle() {
-  Document* document = ActiveDocument();
-  const QString title =
-      document != nullptr ? baseTitle_ + QStringLiteral(" - ") + document->Title() : baseTitle_;
+  ChildFrame* child = ActiveChild();
+  Document* document = child != nullptr ? child->ActiveDocument() : nullptr;
+  if (document == nullptr) {
+    if (windowTitle() != baseTitle_) setWindowTitle(baseTitle_);
+    return;
+  }
+  if (child->isMaximized()) {
+    // The area adds " - [child]" to the title of a window whose child is
+    // maximised: it is given the base title only.
+    const QString shown = baseTitle_ + QStringLiteral(" - [") + child->windowTitle() + ']';
+    if (windowTitle() != shown) setWindowTitle(baseTitle_);
+    return;
+  }
+  const QString title = baseTitle_ + QStringLiteral(" - ") + document->Title();
   if (windowTitle() != title) setWindowTitle(title);
 }
 

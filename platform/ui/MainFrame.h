@@ -44,7 +44,16 @@ class MainFrame : public QMainWindow {
   Document* ActiveDocument() const;
   View* ActiveView() const;
 
+  // A new child frame starts at a usable size inside the client area, a
+  // step below and right of the last one.
   void AddChild(ChildFrame* frame);
+  // Window > Cascade: every shown child restored and stepped down from the
+  // top left, each as large as the steps leave room for (never less than two
+  // thirds of the client area; the steps start over when they run out), the
+  // active one on top.
+  void CascadeChildren();
+  // The client area's rectangle for child frames.
+  QRect ClientArea() const;
   void ActivateChild(ChildFrame* frame);
   // A child frame is closing: the most recent other frame becomes active.
   void ChildClosing(ChildFrame* frame);
@@ -56,7 +65,9 @@ class MainFrame : public QMainWindow {
   // (checked for the active one), refreshed each time the menu opens.
   void SetWindowMenu(QMenu* menu);
 
-  // The title shown: the base title, " - " and the active document's title.
+  // The title shown: the base title, " - " and the active document's title;
+  // with the active child maximised, the base title and the child's caption
+  // in brackets.
   void SetBaseTitle(const QString& title);
   const QString& BaseTitle() const { return baseTitle_; }
   void UpdateTitle();
@@ -73,6 +84,8 @@ class MainFrame : public QMainWindow {
 
  private:
   void OnSubWindowActivated(QMdiSubWindow* window);
+  // How far each cascaded or new child lies from the one before.
+  int CascadeStep() const;
   void FillWindowMenu(QMenu* menu);
 
   QMdiArea* mdiArea_;

@@ -554,6 +554,22 @@ TEST_F(BookFileTest, DestroyingALoadingBookStopsItsLoader) {
   }
 }
 
+TEST_F(BookFileTest, ANameGivenWhileTheSaveRunsStays) {
+  CBookFile book(path_);
+  RecordingBookWindow window;
+  book.InitNewBook(&window);
+  std::optional<bool> outcome;
+  book.SetSaveFinishedHandler([&](bool saved) { outcome = saved; });
+  ASSERT_EQ(book.Save(), SaveStart::Started);
+  EXPECT_EQ(window.Caption(), "Book.ZQ - saving");
+  // Save As names the window after the file it chose, before the end of
+  // the save arrives.
+  window.SetCurrentCaption("Renamed.ZQ");
+  ASSERT_TRUE(bus_.RunUntil([&] { return outcome.has_value(); }, std::chrono::seconds(20)));
+  book.SetSaveFinishedHandler(nullptr);
+  EXPECT_EQ(window.Caption(), "Renamed.ZQ");
+}
+
 TEST_F(BookFileTest, WindowPlacement) {
   const platform::Rect area{0, 40, 1000, 740};  // client area on screen
   const struct {
@@ -563,6 +579,11 @@ TEST_F(BookFileTest, WindowPlacement) {
     platform::Rect moved;  // client coordinates
   } cases[] = {
       {"normal", {100, 140, 500, 440}, false, {100, 100, 500, 400}},
+      // Partly off the area: moved wholly into it, keeping its size.
+      {"past the bottom right", {800, 600, 1200, 900}, false, {600, 400, 1000, 700}},
+      {"above the area", {-50, 0, 350, 300}, false, {0, 0, 400, 300}},
+      // Saved as a title bar: grows to a window that shows some rows.
+      {"stub", {100, 140, 220, 160}, false, {100, 100, 420, 300}},
       {"saved maximised", area, true, {}},
       {"larger than the area", {-4, 36, 1004, 744}, true, {}},
       {"outside", {2000, 2000, 2100, 2100}, true, {}},

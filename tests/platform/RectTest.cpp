@@ -37,4 +37,22 @@ TEST(Rect, OffsetInflateNormalize) {
   EXPECT_EQ(flipped, (Rect{1, 2, 5, 6}));
 }
 
+TEST(Rect, MovedInsideKeepsTheSizeThatFitsAndMovesTheRest) {
+  const Rect screen{0, 0, 1280, 1024};
+  const struct {
+    Rect in, out;
+  } cases[] = {
+      {{-4, -4, 1028, 740}, {0, 0, 1032, 744}},           // saved maximised on a smaller screen
+      {{100, 50, 500, 350}, {100, 50, 500, 350}},         // already inside: unchanged
+      {{1200, 900, 1600, 1200}, {880, 724, 1280, 1024}},  // past the bottom right
+      {{-3000, 10, -2000, 410}, {0, 10, 1000, 410}},      // wholly on another screen
+      {{-10, -10, 1400, 1100}, {0, 0, 1280, 1024}},       // larger than the screen
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.in.MovedInside(screen), c.out) << c.in.left << "," << c.in.top;
+  }
+  // Another area than at the origin.
+  EXPECT_EQ((Rect{0, 0, 100, 100}.MovedInside(Rect{50, 60, 400, 400})), (Rect{50, 60, 150, 160}));
+}
+
 }  // namespace
