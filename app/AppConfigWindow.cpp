@@ -2,6 +2,7 @@
 
 #include "app/CorvellaFrame.h"
 #include "config/ui/ConfigFrame.h"
+#include "config/ui/ConfigSheet.h"
 
 CAppConfigWindow::CAppConfigWindow(CCorvellaFrame& frame, postal::CPostalDatabase& database)
     : m_books(frame, database), m_frame(new config::ui::CConfigFrame(m_books, &frame)) {
@@ -16,4 +17,8 @@ QWidget* CAppConfigWindow::Window() {
 
 void CAppConfigWindow::ShowPage(int page) {
   m_frame->ShowPage(page);
+}
+
+void CAppConfigWindow::FocusFirstField() {
+  m_frame->Sheet()->FocusFirstField();
 }

@@ -24,6 +24,7 @@ class CAppConfigWindow : public QObject, public ConfigToolWindow {
   // ConfigToolWindow
   QWidget* Window() override;
   void ShowPage(int page) override;
+  void FocusFirstField() override;
 
  private:
   CAppConfigBooks m_books;

@@ -10,4 +10,7 @@ class ConfigToolWindow {
   virtual ~ConfigToolWindow() = default;
   virtual QWidget* Window() = 0;
   virtual void ShowPage(int page) = 0;
+  // The keyboard focus goes to the first field of the page shown (once the
+  // frame has activated the window).
+  virtual void FocusFirstField() {}
 };

@@ -387,6 +387,7 @@ void CCorvellaFrame::ShowRecord(books::RecordId recordId) {
   if (!Alive(record_)) return;
   if (record_.window->isHidden()) record_.window->show();
   record_.object->LoadRecord(recordId);
+  ActivateToolWindow(record_);
 }
 
 void CCorvellaFrame::ShowRecordData(platform::WindowHandle view, books::RecordId recordId) {
@@ -394,6 +395,7 @@ void CCorvellaFrame::ShowRecordData(platform::WindowHandle view, books::RecordId
   if (!Alive(record_)) return;
   if (record_.window->isHidden()) record_.window->show();
   if (view != 0) record_.object->LoadViewRecord(view, recordId);
+  ActivateToolWindow(record_);
 }
 
 platform::Rect CCorvellaFrame::RecordWindowPlacement(const platform::Rect& window, int x, int y,
@@ -427,10 +429,14 @@ void CCorvellaFrame::ViewRecordAt(books::RecordId recordId, int x, int y) {
                                 x, y, DesktopRect());
       window->move(placed.left, placed.top);
     }
+    // A double-click shows the window and hands it the keyboard; a pinned
+    // window that follows the rows clicked leaves the focus in the index.
+    const bool showing = window->isHidden() || record_.object->TagRecordView();
     if (window->isHidden()) window->show();
     platform::ui::Document* book = app_.ActiveBook();
     if (book != nullptr && app_.RecordCountOf(*book).has_value())
       record_.object->LoadRecord(recordId);
+    if (showing) ActivateToolWindow(record_);
   } catch (const std::exception&) {
     platform::ShowMessageBox(platform::ui::HandleOf(this), "Error viewing record.", "",
                              platform::MessageIcon::Error);
@@ -473,6 +479,7 @@ bool CCorvellaFrame::ShowConfigPage(int page) {
   if (!config_.window->isHidden()) return false;
   config_.window->show();
   config_.object->ShowPage(page);
+  ActivateToolWindow(config_);
   return true;
 }
 
@@ -480,6 +487,7 @@ void CCorvellaFrame::OnFormatFields() {
   if (!HasActiveBook() || !CreateConfigWindow()) return;
   config_.object->ShowPage(2);
   if (config_.window->isHidden()) config_.window->show();
+  ActivateToolWindow(config_);
 }
 
 void CCorvellaFrame::HideConfigWindow() {

@@ -140,6 +140,14 @@ class CCorvellaFrame : public platform::ui::MainFrame,
     T* object = nullptr;
     QPointer<QWidget> window;
   };
+  // A tool window a command has just shown comes to the front with the
+  // keyboard, the focus on the first field of its page.
+  template <typename T>
+  static void ActivateToolWindow(const ToolSlot<T>& slot) {
+    slot.window->raise();
+    slot.window->activateWindow();
+    slot.object->FocusFirstField();
+  }
 
   CCorvellaApp& app_;
   CBookStatusBar* statusBar_ = nullptr;

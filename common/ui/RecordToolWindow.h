@@ -28,4 +28,7 @@ class RecordToolWindow {
   virtual bool NotesEditorOpen() const = 0;
   // Before hiding: Update and Delete enabled, Add disabled.
   virtual void PrepareHide() = 0;
+  // The keyboard focus goes to the first field of the page shown (once the
+  // frame has activated the window).
+  virtual void FocusFirstField() {}
 };

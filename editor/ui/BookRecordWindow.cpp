@@ -8,6 +8,7 @@
 #include "editor/ui/RecordFrame.h"
 #include "editor/ui/RecordSheet.h"
 #include "editor/ui/ViewRecordBook.h"
+#include "platform/ui/PropertySheet.h"
 #include "platform/ui/WindowHandles.h"
 
 namespace editor::ui {
@@ -65,6 +66,10 @@ bool CBookRecordWindow::NotesEditorOpen() const {
 
 void CBookRecordWindow::PrepareHide() {
   m_frame->Sheet()->EnableRecordButtons(false, true);
+}
+
+void CBookRecordWindow::FocusFirstField() {
+  m_frame->Sheet()->Tabs()->FocusFirstField();
 }
 
 RecordBook* CBookRecordWindow::ActiveBook() {

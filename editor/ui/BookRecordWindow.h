@@ -38,6 +38,7 @@ class CBookRecordWindow : public QObject, public RecordToolWindow, public Record
   bool TagRecordView() const override;
   bool NotesEditorOpen() const override;
   void PrepareHide() override;
+  void FocusFirstField() override;
 
   // RecordWindowHost
   RecordBook* ActiveBook() override;
