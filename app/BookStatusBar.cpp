@@ -19,6 +19,7 @@ constexpr int kRightBorder = 2;
 constexpr int kPaneEdge = 1;     // the sunken edge of an indicator pane
 constexpr int kTextPadding = 2;  // between the edge and the text
 constexpr int kPaneExtra = 2 * (kPaneEdge + kTextPadding);
+constexpr const char* kWidestRecordCount = "0000000";
 
 }  // namespace
 
@@ -30,7 +31,8 @@ CBookStatusBar::CBookStatusBar(QWidget* parent) : QStatusBar(parent) {
 
 void CBookStatusBar::CreateFramePanes() {
   SetIndicators({kIdSeparator, kIdIndicatorCaps, kIdIndicatorDate, kIdIndicatorTime});
-  SetPaneWidth(kRecordCountPane, 2 * TextWidth("CAP"));
+  // Twice its indicator, and never too narrow for a count of 1,000,000.
+  SetPaneWidth(kRecordCountPane, std::max(2 * TextWidth("CAP"), TextWidth(kWidestRecordCount)));
   StartClock(kDatePane, kTimePane);
 }
 

@@ -26,6 +26,7 @@
 #include "books/ui/CorvellaView.h"
 #include "common/ui/RecordToolWindow.h"
 #include "config/ui/FileSheet.h"
+#include "platform/ui/ChildFrame.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
@@ -148,6 +149,11 @@ platform::Rect DesktopRect() {
 
 CCorvellaFrame::CCorvellaFrame(CCorvellaApp& app) : app_(app) {
   SetBaseTitle(platform::ui::FromAnsi(StringText(StringId::kApplicationTitle)));
+  // A book's view puts its own text back when it becomes active; with no
+  // book active, no book's text stays behind.
+  connect(this, &platform::ui::MainFrame::activeChildChanged, this, [this] {
+    if (app_.ActiveBook() == nullptr) ClearStatusText();
+  });
 }
 
 CCorvellaFrame::~CCorvellaFrame() {
@@ -335,6 +341,10 @@ void CCorvellaFrame::SetStatusText(unsigned stringId, std::uint32_t number) {
 void CCorvellaFrame::SetStatusString(unsigned stringId) {
   if (statusBar_ == nullptr) return;
   statusBar_->SetPaneText(CBookStatusBar::kMessagePane, std::string(StringText(stringId)));
+}
+
+void CCorvellaFrame::ClearStatusText() {
+  if (statusBar_ != nullptr) statusBar_->SetPaneText(CBookStatusBar::kMessagePane, std::string());
 }
 
 void CCorvellaFrame::UpdateRecordCount() {

@@ -63,6 +63,7 @@ class CCorvellaFrame : public platform::ui::MainFrame,
   // Command 167: status pane 0 := string stringId formatted with number.
   void SetStatusText(unsigned stringId, std::uint32_t number) override;
   void SetStatusString(unsigned stringId) override;
+  void ClearStatusText() override;
   // Pane 1 := the active book's record count.
   void UpdateRecordCount() override;
 

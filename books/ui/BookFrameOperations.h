@@ -28,6 +28,8 @@ class BookFrameOperations {
   // Status pane 0 := string stringId formatted with number / unformatted.
   virtual void SetStatusText(unsigned stringId, std::uint32_t number) = 0;
   virtual void SetStatusString(unsigned stringId) = 0;
+  // Status pane 0 := nothing.
+  virtual void ClearStatusText() = 0;
   virtual void SetToolbarButtons(int set) = 0;
   // The configuration window at a page; false when it was already shown.
   virtual bool ShowConfigPage(int page) = 0;

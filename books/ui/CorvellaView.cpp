@@ -255,8 +255,7 @@ void CCorvellaView::OnFont() {
 void CCorvellaView::OnContact() {
   const std::ptrdiff_t row = Rows().FirstSelected();
   if (row < 0) {
-    if (auto* frame = GetBookFrameOperations())
-      frame->SetStatusString(books::ui::kNoRecordSelectedString);
+    SetStatusString(books::ui::kNoRecordSelectedString);
     QApplication::beep();
     return;
   }
@@ -299,7 +298,7 @@ void CCorvellaView::OnCutRecords() {
 
 void CCorvellaView::OnPasteRecords() {
   if (Clipboard() == nullptr || !Clipboard()->Paste()) return;
-  if (auto* frame = GetBookFrameOperations()) frame->SetStatusString(StringId::kPastingInProgress);
+  SetStatusString(StringId::kPastingInProgress);
 }
 
 void CCorvellaView::OnPrintPreview() {
@@ -559,6 +558,7 @@ void CCorvellaView::OnActivateView(bool activate) {
     frame->SetToolbarButtons(books::ui::kBookToolbarButtons);
     frame->HidePopups();
     frame->UpdateRecordCount();
+    ShowStatusMessage(*frame);
   }
 }
 
@@ -789,7 +789,31 @@ void CCorvellaView::SetStartupFinished() {
 }
 
 void CCorvellaView::SetStatusText(unsigned stringId, std::uint32_t number) {
-  if (auto* frame = GetBookFrameOperations()) frame->SetStatusText(stringId, number);
+  m_statusMessage = StatusMessage{true, stringId, number};
+  auto* frame = GetBookFrameOperations();
+  if (frame != nullptr && ShowsActiveBook()) ShowStatusMessage(*frame);
+}
+
+void CCorvellaView::SetStatusString(unsigned stringId) {
+  m_statusMessage = StatusMessage{false, stringId, 0};
+  auto* frame = GetBookFrameOperations();
+  if (frame != nullptr && ShowsActiveBook()) ShowStatusMessage(*frame);
+}
+
+bool CCorvellaView::ShowsActiveBook() const {
+  // Without a main window of books (the view alone) every text shows.
+  const CCorvellaDoc* active = GetActiveBook();
+  return active == nullptr || active == GetDocument();
+}
+
+void CCorvellaView::ShowStatusMessage(books::ui::BookFrameOperations& frame) const {
+  if (!m_statusMessage) {
+    frame.ClearStatusText();
+  } else if (m_statusMessage->formatted) {
+    frame.SetStatusText(m_statusMessage->stringId, m_statusMessage->number);
+  } else {
+    frame.SetStatusString(m_statusMessage->stringId);
+  }
 }
 
 // --- postal::ui::RecordVerifyTarget -------------------------------------------

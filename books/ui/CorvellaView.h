@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "books/BookWindow.h"
@@ -31,6 +32,7 @@ class CBookFile;
 }
 namespace books::ui {
 class BookClipboard;
+class BookFrameOperations;
 class IndexModel;
 }  // namespace books::ui
 
@@ -153,7 +155,10 @@ class CCorvellaView : public platform::ui::View,
   void MaximiseMainWindow() override;
   bool StartupFinished() const override;
   void SetStartupFinished() override;
+  // The book's last status text: in pane 0 while the book is active, and
+  // again each time it becomes active.
   void SetStatusText(unsigned stringId, std::uint32_t number) override;
+  void SetStatusString(unsigned stringId);
 
   // --- postal::ui::RecordVerifyTarget.
   books::RecordStore& Store() override;
@@ -182,6 +187,8 @@ class CCorvellaView : public platform::ui::View,
   void QueueFollowForPinnedWindow();
   QPoint CursorInList() const;
   bool HasSelection() const;
+  bool ShowsActiveBook() const;
+  void ShowStatusMessage(books::ui::BookFrameOperations& frame) const;
   books::ui::BookClipboard* Clipboard() const { return m_clipboard.get(); }
 
   QTreeView* m_list = nullptr;
@@ -196,4 +203,10 @@ class CCorvellaView : public platform::ui::View,
   bool m_followQueued = false;
   books::RecordId m_sortRemembered = 0;  // scrolled into view when the sort is in
   MenuRunner m_menuRunner;
+  struct StatusMessage {
+    bool formatted = false;  // a string with its number, or the string alone
+    unsigned stringId = 0;
+    std::uint32_t number = 0;
+  };
+  std::optional<StatusMessage> m_statusMessage;
 };

@@ -54,7 +54,7 @@ TEST_F(BookStatusBarTest, FramePanesAndTheirPlaces) {
   EXPECT_EQ(bar.CommandToIndex(121), 2);
   EXPECT_EQ(bar.CommandToIndex(123), 3);
   EXPECT_EQ(bar.CommandToIndex(999), -1);
-  EXPECT_EQ(bar.GetPaneWidth(1), 2 * QFontMetrics(bar.font()).horizontalAdvance("CAP"));
+  EXPECT_GE(bar.GetPaneWidth(1), 2 * QFontMetrics(bar.font()).horizontalAdvance("CAP"));
   // Left to right without overlap, the message pane taking the free width.
   Rect previous = bar.GetItemRect(0);
   EXPECT_EQ(previous.left, 0);
@@ -116,6 +116,25 @@ TEST_F(BookStatusBarTest, RecordCountPaneFollowsTheHook) {
   activeBookCount.reset();
   EXPECT_EQ(InkInCountPane(), 0);
   EXPECT_FALSE(bar.ShownRecordCount().has_value());
+}
+
+TEST_F(BookStatusBarTest, RecordCountPaneHoldsAMillionRecords) {
+  bar.DrawRecordCount(1000000);
+  const QImage image = bar.grab().toImage();
+  Rect text = bar.GetItemRect(CBookStatusBar::kRecordCountPane);
+  text.Inflate(-2, -2);
+  auto inkInColumn = [&](int x) {
+    int ink = 0;
+    for (int y = text.top; y < text.bottom; ++y)
+      if ((image.pixel(x, y) & 0xFFFFFF) != (kDrawLightGrey & 0xFFFFFF)) ++ink;
+    return ink;
+  };
+  int ink = 0;
+  for (int x = text.left; x < text.right; ++x) ink += inkInColumn(x);
+  EXPECT_GT(ink, 0);
+  // Seven digits with room to spare: nothing reaches the pane's sides.
+  EXPECT_EQ(inkInColumn(text.left), 0);
+  EXPECT_EQ(inkInColumn(text.right - 1), 0);
 }
 
 TEST_F(BookStatusBarTest, MessagePaneText) {

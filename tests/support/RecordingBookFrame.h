@@ -20,6 +20,7 @@ class RecordingBookFrame : public books::ui::BookFrameOperations {
   void UpdateRecordCount() override { ++recordCounts; }
   void SetStatusText(unsigned id, std::uint32_t number) override { status.push_back({id, number}); }
   void SetStatusString(unsigned id) override { status.push_back({id, 0}); }
+  void ClearStatusText() override { ++statusClears; }
   void SetToolbarButtons(int) override {}
   bool ShowConfigPage(int page) override {
     configPages.push_back(page);
@@ -35,6 +36,7 @@ class RecordingBookFrame : public books::ui::BookFrameOperations {
   std::vector<int> configPages;
   int hidePopups = 0;
   int recordCounts = 0;
+  int statusClears = 0;
 };
 
 }  // namespace test_books
