@@ -35,6 +35,10 @@ void CViewConfigBook::RefreshRowTexts() {
   m_view.RefreshRowTexts();
 }
 
+void CViewConfigBook::RefreshColumnTitles() {
+  m_view.RefreshColumnTitles();
+}
+
 void CViewConfigBook::MarkModified() {
   m_view.SetBookModified();
 }

@@ -27,6 +27,7 @@ class CViewConfigBook : public config::ui::ConfigBookView, public config::RunWin
   void InsertIndexColumn(int position, const std::string& title, int width, int field) override;
   void DeleteIndexColumn(int position) override;
   void RefreshRowTexts() override;
+  void RefreshColumnTitles() override;
   void MarkModified() override;
   books::RecordId FirstSelectedRecord() override;
 

@@ -480,6 +480,16 @@ void CCorvellaView::RemoveRowsInOrder(const std::vector<RecordId>& ids) {
   m_syncingSelection = false;
 }
 
+void CCorvellaView::RefreshColumnTitles() {
+  books::CBookFile* book = BookFile();
+  if (book == nullptr) return;
+  for (int position = 0; position < m_model->ColumnCount(); ++position) {
+    const int field = book->FieldOfColumn(position + 1);
+    if (field >= 0)
+      m_model->SetColumnTitle(position, platform::ui::FromAnsi(book->GetFieldName(field)));
+  }
+}
+
 void CCorvellaView::ReplaceRowIds(const std::vector<books::IndexRow>& replacements,
                                   const std::vector<RecordId>& oldIds) {
   m_syncingSelection = true;

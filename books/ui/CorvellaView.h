@@ -93,6 +93,8 @@ class CCorvellaView : public platform::ui::View,
   void ReplaceRowIds(const std::vector<books::IndexRow>& replacements,
                      const std::vector<books::RecordId>& oldIds);
   void DeleteColumn(int position);
+  // Each column's heading takes the name its field has now.
+  void RefreshColumnTitles();
   // After the field of index column 1 changed: every row takes that field's
   // text again (empty without a column 1) and the rows their order.
   void RefreshRowTexts();

@@ -98,6 +98,12 @@ void IndexModel::RemoveColumn(int position) {
   endRemoveColumns();
 }
 
+void IndexModel::SetColumnTitle(int position, const QString& title) {
+  if (position < 0 || position >= ColumnCount() || titles_[position] == title) return;
+  titles_[position] = title;
+  emit headerDataChanged(Qt::Horizontal, position, position);
+}
+
 void IndexModel::DetachBook() {
   // Results of workers still running find nothing from now on.
   link_->model = nullptr;

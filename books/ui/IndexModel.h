@@ -47,6 +47,7 @@ class IndexModel : public QAbstractTableModel {
   int ColumnCount() const { return static_cast<int>(titles_.size()); }
   void InsertColumn(int position, const QString& title);
   void RemoveColumn(int position);
+  void SetColumnTitle(int position, const QString& title);
 
   void SetRedraw(bool on);
   bool Redraw() const { return redraw_; }

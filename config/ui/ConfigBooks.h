@@ -31,6 +31,8 @@ class ConfigBookView {
   // After the field of index column 1 changed: every row takes that field's
   // text again (empty without a column 1) and the rows take their order.
   virtual void RefreshRowTexts() = 0;
+  // After a field was renamed: the index columns' headings follow.
+  virtual void RefreshColumnTitles() = 0;
   virtual void MarkModified() = 0;
   // The record of the first selected row, 0 when no row is selected.
   virtual books::RecordId FirstSelectedRecord() = 0;

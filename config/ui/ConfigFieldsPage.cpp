@@ -84,6 +84,7 @@ void CConfigFieldsPage::OnNameEdited(const QString& text) {
   const int f = FieldOfItem(m_fields, row);
   if (!RenameField(view->Book().Fields(), f, platform::ui::ToAnsi(text))) return;
   m_fields->item(row)->setText(platform::ui::FromAnsi(view->Book().GetFieldName(f)));
+  view->RefreshColumnTitles();
   view->MarkModified();
 }
 

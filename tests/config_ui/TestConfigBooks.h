@@ -46,6 +46,7 @@ class TestBookView : public config::ui::ConfigBookView {
     window.ClearRows();
     window.InsertRows(std::move(rows));
   }
+  void RefreshColumnTitles() override { ++titlesRefreshed; }
   void MarkModified() override { window.MarkModified(); }
   books::RecordId FirstSelectedRecord() override {
     const std::ptrdiff_t row = window.rows.FirstSelected();
@@ -66,6 +67,7 @@ class TestBookView : public config::ui::ConfigBookView {
   std::string lastTitle;
   int lastWidth = 0;
   int refreshed = 0;
+  int titlesRefreshed = 0;
 };
 
 class TestConfigBooks : public config::ui::ConfigBooks {
