@@ -205,16 +205,29 @@ void CCorvellaApp::ClearPostalViewHooks() {
 }
 
 void CCorvellaApp::RegisterTemplates() {
+  using platform::ui::DocTemplate;
+  struct Registration {
+    unsigned docString;
+    DocTemplate::ViewFactory makeView;
+    bool fileNew;  // offered by File New
+    DocTemplate** kept;
+  };
+  // In the order of registration. The schedule (148) and server (247)
+  // templates join after the phone book, offered by File New, when their
+  // subsystems are built. The linked-files window opens only from Edit >
+  // Link on a book, so File New does not offer it.
+  const Registration registrations[] = {
+      {StringId::kPhoneBookDocument, bookParts_.makeBookView, true, &bookTemplate_},
+      {StringId::kOleLinksDocument, bookParts_.makeLinksView, false, &oleLinksTemplate_},
+  };
   platform::ui::DocManager* manager = Documents();
   auto frame = [] { return new CCorvellaChildFrame; };
-  bookTemplate_ = manager->AddTemplate(std::make_unique<platform::ui::DocTemplate>(
-      StringId::kPhoneBookDocument, StringText(StringId::kPhoneBookDocument),
-      bookParts_.makeBookDocument, bookParts_.makeBookView, frame));
-  // The schedule (148) and server (247) templates join here, in this order,
-  // when their subsystems are built.
-  oleLinksTemplate_ = manager->AddTemplate(std::make_unique<platform::ui::DocTemplate>(
-      StringId::kOleLinksDocument, StringText(StringId::kOleLinksDocument),
-      bookParts_.makeBookDocument, bookParts_.makeLinksView, frame));
+  for (const Registration& r : registrations) {
+    auto made = std::make_unique<DocTemplate>(r.docString, StringText(r.docString),
+                                              bookParts_.makeBookDocument, r.makeView, frame);
+    made->SetOffersFileNew(r.fileNew);
+    *r.kept = manager->AddTemplate(std::move(made));
+  }
 }
 
 void CCorvellaApp::PlaceMainWindow() {

@@ -112,7 +112,8 @@ Document* DocManager::OpenDocumentFile(const QString& path) {
 Document* DocManager::OnFileNew() {
   std::vector<DocTemplate*> offered;
   for (const auto& t : templates_) {
-    if (!t->GetDocString(DocTemplate::DocString::FileNewName).isEmpty()) offered.push_back(t.get());
+    if (t->OffersFileNew() && !t->GetDocString(DocTemplate::DocString::FileNewName).isEmpty())
+      offered.push_back(t.get());
   }
   if (offered.empty()) return nullptr;
   DocTemplate* chosen = offered.front();

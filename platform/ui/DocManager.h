@@ -42,8 +42,8 @@ class DocManager : public QObject {
   // unknown one); an open document of that path is only activated. Nullptr
   // when the document refuses the file.
   Document* OpenDocumentFile(const QString& path);
-  // File New: with several templates that offer a new-file name the chooser
-  // decides.
+  // File New: with several templates on offer (OffersFileNew and a new-file
+  // name) the chooser decides; with one, it is made at once.
   Document* OnFileNew();
   bool Save(Document* document);
   bool SaveAs(Document* document);

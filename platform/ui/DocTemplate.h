@@ -45,6 +45,12 @@ class DocTemplate {
   QString GetDocString(DocString which) const;
   DocManager* Manager() const { return manager_; }
 
+  // Whether File New offers this template (it also needs a new-file name in
+  // its document string). A template that only opens further windows on
+  // documents of another kind is not offered.
+  bool OffersFileNew() const { return offersFileNew_; }
+  void SetOffersFileNew(bool offers) { offersFileNew_ = offers; }
+
   // Whether the path's extension is this template's, ignoring case.
   bool MatchesPath(const QString& path) const;
 
@@ -75,6 +81,7 @@ class DocTemplate {
   DocManager* manager_ = nullptr;
   std::vector<Document*> documents_;
   int untitledCount_ = 0;
+  bool offersFileNew_ = true;
 };
 
 }  // namespace platform::ui
