@@ -257,7 +257,11 @@ void CCorvellaApp::FileOpen() {
   platform::ui::FileDialogRequest request;
   request.title = QStringLiteral("Open");
   request.nameFilters = platform::ui::NameFiltersFromFilterText(kOpenFilter);
-  request.directory = QDir::currentPath();
+  // The data directory follows the last book opened or saved.
+  const std::string dataDirectory = CSettings().GetDataDirectory();
+  request.directory = dataDirectory.empty() || !QDir(PathFromBytes(dataDirectory)).exists()
+                          ? QDir::currentPath()
+                          : PathFromBytes(dataDirectory);
   const QString path = platform::ui::GetOpenFileName(frame_.get(), request);
   if (path.isEmpty()) return;
   CSettings().SetDataDirectoryFromPath(QFile::encodeName(path).toStdString());
