@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev libgl-dev
-  fonts-dejavu-core sqlite3 poppler-utils xvfb xauth
+  fonts-dejavu-core fonts-liberation2 sqlite3 poppler-utils xvfb xauth
 )
 
 missing=()

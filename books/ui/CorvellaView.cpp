@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -46,6 +47,7 @@ constexpr std::size_t kFewDeletions = 8;
 
 // The family bits of a pitch-and-family byte and the pitch bits.
 constexpr std::uint8_t kFamilyMask = 0xF0;
+constexpr std::uint8_t kPitchMask = 3;
 constexpr std::uint8_t kFixedPitch = 1;
 constexpr std::uint8_t kVariablePitch = 2;
 constexpr std::uint8_t kFamilyRoman = 0x10;
@@ -586,30 +588,64 @@ void CCorvellaView::resizeEvent(QResizeEvent* event) {
 
 // --- Fonts -------------------------------------------------------------------
 
+bool CCorvellaView::FaceAvailable(const QString& face) {
+  if (face.isEmpty()) return false;
+  if (QFontDatabase::hasFamily(face)) return true;
+  // A face the system stands in for (a metric-compatible font under the
+  // face's name) resolves the same whatever the fallback hint.
+  QFont serif(face);
+  serif.setStyleHint(QFont::Serif);
+  QFont sans(face);
+  sans.setStyleHint(QFont::SansSerif);
+  return QFontInfo(serif).family() == QFontInfo(sans).family();
+}
+
 QFont CCorvellaView::QFontFromListFont(const books::ListFont& font) {
-  QFont made(platform::ui::FromAnsi(font.faceName));
-  if (font.height != 0) made.setPixelSize(std::abs(font.height));
-  if (font.weight > 0) made.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+  const QString face = platform::ui::FromAnsi(font.faceName);
+  const bool faceAvailable = FaceAvailable(face);
+  // Only the face decides when it is there; without it the family bits are
+  // the hint for a stand-in, and a fixed pitch asks for a typewriter face.
+  QFont::StyleHint hint = QFont::AnyStyle;
+  const char* generic = nullptr;
   switch (font.pitchAndFamily & kFamilyMask) {
     case kFamilyRoman:
-      made.setStyleHint(QFont::Serif);
+      hint = QFont::Serif;
+      generic = "serif";
       break;
     case kFamilySwiss:
-      made.setStyleHint(QFont::SansSerif);
+      hint = QFont::SansSerif;
+      generic = "sans-serif";
       break;
     case kFamilyModern:
-      made.setStyleHint(QFont::TypeWriter);
+      hint = QFont::TypeWriter;
+      generic = "monospace";
       break;
     case kFamilyScript:
-      made.setStyleHint(QFont::Cursive);
+      hint = QFont::Cursive;
+      generic = "cursive";
       break;
     case kFamilyDecorative:
-      made.setStyleHint(QFont::Decorative);
+      hint = QFont::Decorative;
+      generic = "fantasy";
       break;
     default:
+      if ((font.pitchAndFamily & kPitchMask) == kFixedPitch) {
+        hint = QFont::TypeWriter;
+        generic = "monospace";
+      }
       break;
   }
-  if ((font.pitchAndFamily & 3) == kFixedPitch) made.setFixedPitch(true);
+  QFont made;  // the program's font while there is neither face nor hint
+  if (!face.isEmpty()) {
+    made.setFamily(face);
+  } else if (generic != nullptr) {
+    made.setFamily(QString::fromLatin1(generic));
+  }
+  if (!faceAvailable) made.setStyleHint(hint);
+  if (font.height != 0) made.setPixelSize(std::abs(font.height));
+  if (font.weight > 0) made.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+  // The pitch bits: 0 is either pitch, 1 fixed, 2 variable.
+  if ((font.pitchAndFamily & kPitchMask) == kFixedPitch) made.setFixedPitch(true);
   return made;
 }
 

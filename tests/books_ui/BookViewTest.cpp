@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -487,6 +489,41 @@ TEST_F(BookViewTest, FontCommandWritesTheHeaderFontAndMarksTheBook) {
 
   // The face name is cut to 19 characters.
   EXPECT_EQ(CCorvellaView::ListFontFromQFont(font).faceName, "A Very Long Font Fa");
+}
+
+TEST_F(BookViewTest, TheListFontsFaceDecidesAndItsFamilyOnlyStandsIn) {
+  const QString installed = QFontInfo(QFont(QStringLiteral("DejaVu Sans"))).family();
+  ASSERT_EQ(installed, QStringLiteral("DejaVu Sans")) << "the tests' font packages";
+  const struct {
+    const char* face;
+    std::uint8_t pitchAndFamily;
+    QFont::StyleHint hint;
+    bool fixedPitch;
+  } cases[] = {
+      // The new book's font: a variable-pitch face with the roman bits.
+      {"DejaVu Sans", 18, QFont::AnyStyle, false},
+      {"DejaVu Sans", 0x31, QFont::AnyStyle, true},
+      {"No Such Face", 18, QFont::Serif, false},
+      {"No Such Face", 0x22, QFont::SansSerif, false},
+      {"No Such Face", 0x01, QFont::TypeWriter, true},  // fixed pitch, no family
+      {"No Such Face", 0x02, QFont::AnyStyle, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.face) + " " + std::to_string(c.pitchAndFamily));
+    const QFont font = CCorvellaView::QFontFromListFont({-11, 0, c.pitchAndFamily, c.face});
+    EXPECT_EQ(font.family(), QString::fromLatin1(c.face));
+    EXPECT_EQ(font.styleHint(), c.hint);
+    EXPECT_EQ(font.fixedPitch(), c.fixedPitch);
+    EXPECT_EQ(font.pixelSize(), 11);
+  }
+  // The face kept with the roman bits still draws as itself.
+  EXPECT_EQ(QFontInfo(CCorvellaView::QFontFromListFont({-11, 0, 18, "DejaVu Sans"})).family(),
+            installed);
+  // The default books' Arial, through its metric-compatible stand-in.
+  ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Liberation Sans")))
+      << "scripts/deps.sh installs fonts-liberation2";
+  EXPECT_EQ(QFontInfo(CCorvellaView::QFontFromListFont({-11, 0, 18, "Arial"})).family(),
+            QStringLiteral("Liberation Sans"));
 }
 
 TEST_F(BookViewTest, OpenBooksAreListedInReverseAndTheActiveOneIsFound) {
