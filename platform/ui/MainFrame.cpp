@@ -245,8 +245,12 @@ void MainFrame::OnSubWindowActivated(QMdiSubWindow* window) {
   auto* frame = qobject_cast<ChildFrame*>(window);
   if (frame == nullptr || frame->IsClosing()) {
     // Focus went to a tool window or the frame deactivated: keep the last
-    // child unless it is going away.
-    if (activeChild_ && activeChild_->IsClosing()) activeChild_.clear();
+    // child unless it is going away, in which case the next one takes over
+    // (or everyone hears that none is left).
+    if (activeChild_ && activeChild_->IsClosing()) {
+      ChildClosing(activeChild_.data());
+      return;
+    }
     UpdateTitle();
     return;
   }
