@@ -69,8 +69,12 @@ function(corvella_test name)
   if(T_THREADS)
     set_tests_properties(${name} PROPERTIES LABELS threads)
   endif()
+  # Every test program gets a home of its own, so nothing it or Qt writes
+  # (settings, file-dialog state, caches) lands in the home of whoever runs it.
+  set(home ${CMAKE_BINARY_DIR}/test-homes/${name})
+  file(MAKE_DIRECTORY ${home})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;CORVELLA_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    "QT_QPA_PLATFORM=offscreen;CORVELLA_SOURCE_DIR=${PROJECT_SOURCE_DIR};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache"
     TIMEOUT 300)
 endfunction()
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 #include "platform/ProfileFile.h"
 #include "resources/StringTable.h"
@@ -25,7 +26,28 @@ std::string_view Name(unsigned id) {
   return StringText(id);
 }
 
+constexpr const char* kSettingsFileName = "Corvella.ini";
+
 }  // namespace
+
+std::string SettingsFilePath() {
+  const std::string folder = platform::ConfigDirectory();
+  const std::string path = platform::JoinPath(folder, kSettingsFileName);
+  if (platform::FileExists(path)) return path;
+  const std::string beside = platform::ReplaceExtension(platform::ProgramPath(), "ini");
+  if (beside == path || !platform::FileExists(beside)) return path;
+  const std::optional<std::string> bytes = platform::ReadFileOrEmpty(beside);
+  if (bytes && platform::MakeDirectories(folder) && platform::WriteFileAtomically(path, *bytes))
+    return path;
+  return beside;
+}
+
+std::string DefaultDataDirectory() {
+  if (!platform::IsInstalledProgram()) return platform::ProgramDirectory();
+  const std::string folder = platform::UserDataDirectory();
+  platform::MakeDirectories(folder);
+  return folder;
+}
 
 platform::Rect ParseSettingsRect(std::string_view text) {
   int values[4] = {0, 0, 0, 0};
@@ -46,14 +68,15 @@ platform::Rect ParseSettingsRect(std::string_view text) {
   return platform::Rect{values[0], values[1], values[2], values[3]};
 }
 
-CSettings::CSettings(const SettingsOwnerWindow* owner)
-    : owner_(owner), path_(platform::ReplaceExtension(platform::ProgramPath(), "ini")) {}
+CSettings::CSettings(const SettingsOwnerWindow* owner) : owner_(owner), path_(SettingsFilePath()) {}
 
 bool CSettings::PutInt(unsigned section, unsigned key, int value) {
+  platform::MakeDirectories(platform::FolderOfPath(path_));
   return platform::WriteProfileInt(path_, Name(section), Name(key), value);
 }
 
 bool CSettings::PutString(unsigned section, unsigned key, std::string_view text) {
+  platform::MakeDirectories(platform::FolderOfPath(path_));
   return platform::WriteProfileString(path_, Name(section), Name(key), text);
 }
 
@@ -112,7 +135,7 @@ bool CSettings::SaveWindowRect(unsigned section, unsigned key, const platform::R
 std::string CSettings::GetDataDirectory() const {
   std::string directory;
   GetDataDirectory(directory);
-  return directory.empty() ? platform::ProgramDirectory() : directory;
+  return directory.empty() ? DefaultDataDirectory() : directory;
 }
 
 int CSettings::GetDataDirectory(char* buffer, std::size_t bufferSize) const {

@@ -1,8 +1,12 @@
 #pragma once
-// The settings file: one profile file beside the program (the program's path
-// with the extension "ini"), one section. Section and key names are string
-// ids; an id without text names the entry with an empty name. A CSettings is
-// made for one or two accesses and dropped; every access reads the file.
+// The settings file: one profile file, Corvella.ini in the program's settings
+// folder ($XDG_CONFIG_HOME/Corvella), one section; the recent-file list keeps
+// its own section in the same file. An installed program cannot write beside
+// itself, so a settings file beside the program (the program's path with the
+// extension "ini", as a portable copy carries it) only gives the starting
+// values: it is copied there when that folder has no settings file yet. Section and key names are
+// string ids; an id without text names the entry with an empty name. A CSettings is made for one or
+// two accesses and dropped; every access reads the file.
 //
 // Keys without a name of their own in the string table are given one there:
 // the bitmap folder (id 39, "Bitmap Directory") and the label-printing font
@@ -22,6 +26,16 @@ class SettingsOwnerWindow {
   virtual ~SettingsOwnerWindow() = default;
   virtual platform::Rect ScreenRect() const = 0;
 };
+
+// The settings file's path, seeding it from a file beside the program first
+// when there is none yet (see above). When the copy cannot be made, the file
+// beside the program is used as it is.
+std::string SettingsFilePath();
+
+// The data directory when none is set: the program's folder (the build tree,
+// a portable copy) or, for an installed program, whose folder belongs to the
+// system, the user's data folder ($XDG_DATA_HOME/Corvella, made when needed).
+std::string DefaultDataDirectory();
 
 class CSettings {
  public:
@@ -64,7 +78,7 @@ class CSettings {
   bool SaveWindowRect(unsigned section, unsigned key);
   bool SaveWindowRect(unsigned section, unsigned key, const platform::Rect& rect);
 
-  // The data directory, or the program directory when the key is absent.
+  // The data directory, or DefaultDataDirectory() when the key is absent.
   std::string GetDataDirectory() const;
   int GetDataDirectory(char* buffer, std::size_t bufferSize) const;
   // The data directory, empty when the key is absent; returns its length.
@@ -76,7 +90,7 @@ class CSettings {
   // Cuts path, in place, to its folder and stores it under key; a path
   // without a '/' is left alone and nothing is stored (false).
   bool SetDirectoryFromPath(unsigned key, std::string& path);
-  // Makes the data directory (the program directory when unset) the current
+  // Makes the data directory (DefaultDataDirectory() when unset) the current
   // directory.
   bool ChangeToDataDirectory() const;
 

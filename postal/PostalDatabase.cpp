@@ -85,8 +85,15 @@ bool CPostalDatabase::Open(const std::string& path) {
   StopLoader();
   std::string chosen = path;
   if (!std::ifstream(chosen, std::ios::binary)) {
-    Report(kCannotLocate);
-    if (!BrowseForFile(chosen)) return false;
+    // A data directory without its own database (a book folder) reads the
+    // shipped one; saves still go to the data directory.
+    const std::string shipped = ShippedPostalFilePath();
+    if (shipped != chosen && std::ifstream(shipped, std::ios::binary)) {
+      chosen = shipped;
+    } else {
+      Report(kCannotLocate);
+      if (!BrowseForFile(chosen)) return false;
+    }
   }
   m_path = chosen;
   m_loadState = PostalLoadState::Loading;
@@ -190,7 +197,17 @@ bool CPostalDatabase::SaveIfModified() {
 }
 
 std::string PostalFilePath() {
-  return platform::JoinPath(CSettings().GetDataDirectory(), kPostalFileName);
+  std::string folder = CSettings().GetDataDirectory();
+  if (platform::IsInstalledProgram() &&
+      platform::SameFile(folder, platform::ShippedDataDirectory())) {
+    folder = platform::UserDataDirectory();
+    platform::MakeDirectories(folder);
+  }
+  return platform::JoinPath(folder, kPostalFileName);
+}
+
+std::string ShippedPostalFilePath() {
+  return platform::JoinPath(platform::ShippedDataDirectory(), kPostalFileName);
 }
 
 }  // namespace postal

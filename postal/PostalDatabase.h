@@ -26,9 +26,13 @@ namespace postal {
 
 inline constexpr const char* kPostalFileName = "Postal.Codes";
 
-// Where the postal-codes file lives: in the data directory as it is now
-// (browsing for a missing file moves it).
+// Where the postal-codes file lives and is saved: in the data directory as
+// it is now (browsing for a missing file moves it). The installed copy is
+// never written: when the data directory is the installed data folder itself,
+// the user's data folder takes its place.
 std::string PostalFilePath();
+// The database shipped with the program (ShippedDataDirectory()).
+std::string ShippedPostalFilePath();
 
 // Asks the user to pick a "Postal.Codes" file; the user interface plugs in
 // its file dialog.
@@ -101,8 +105,9 @@ class CPostalDatabase {
   // wait cursor).
   void SetSaveCursor(std::function<void(bool busy)> cursor) { m_saveCursor = std::move(cursor); }
 
-  // Starts loading the file at `path` (asking the user to browse for it when
-  // it cannot be opened); false when the user gave up looking for it.
+  // Starts loading the file at `path`; when it cannot be opened, the shipped
+  // database is loaded instead, and only when that is missing too is the
+  // user asked to browse for it. False when the user gave up looking for it.
   bool Open(const std::string& path);
   // Lets the user pick the file; the chosen file's folder becomes the current
   // directory and the data directory.

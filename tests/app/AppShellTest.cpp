@@ -58,7 +58,7 @@ class AppShellTest : public AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    settingsPath = platform::JoinPath(dir.path().toStdString(), "corvella.ini");
+    settingsPath = platform::JoinPath(dir.path().toStdString(), "Corvella.ini");
     ASSERT_EQ(CSettings().Path(), settingsPath);
     MakeApp();
     app->SetPostalHooks([this](const std::string& path) { postalPath = path; },

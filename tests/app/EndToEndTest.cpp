@@ -98,7 +98,8 @@ TEST(EndToEndTest, ShowsTheBookAndSavesItWhole) {
   EXPECT_EQ(firstColumn, (QStringList{"Brown", "Jones", "Smith"}));
   // Saved through a new file renamed over the old one.
   EXPECT_NE(InodeOf(book), before);
-  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("corvella.ini"))));
+  // The settings follow XDG_CONFIG_HOME (here the test's folder).
+  EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("Corvella/Corvella.ini"))));
 
   const ProgramRun second = RunProgram(dir, book);
   ASSERT_EQ(second.exitCode, 0);

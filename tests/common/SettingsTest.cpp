@@ -30,10 +30,10 @@ class SettingsTest : public ::testing::Test {
     std::filesystem::remove_all(folder_);
   }
   void WriteFile(const std::string& text) {
-    std::ofstream(folder_ + "/corvella.ini", std::ios::binary) << text;
+    std::ofstream(folder_ + "/Corvella.ini", std::ios::binary) << text;
   }
   std::string ReadFile() const {
-    std::ifstream in(folder_ + "/corvella.ini", std::ios::binary);
+    std::ifstream in(folder_ + "/Corvella.ini", std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -41,9 +41,9 @@ class SettingsTest : public ::testing::Test {
   std::string folder_;
 };
 
-TEST_F(SettingsTest, FileBesideTheProgramWithKeysNamedByStringId) {
+TEST_F(SettingsTest, FileInTheSettingsFolderWithKeysNamedByStringId) {
   CSettings settings;
-  EXPECT_EQ(settings.Path(), folder_ + "/corvella.ini");
+  EXPECT_EQ(settings.Path(), folder_ + "/Corvella.ini");
   EXPECT_TRUE(settings.PutInt(kSection, StringId::kTagRecordView, 0));
   EXPECT_TRUE(settings.PutString(kSection, StringId::kLastSearch, "Smith"));
   EXPECT_TRUE(
@@ -202,3 +202,41 @@ TEST_F(SettingsTest, OtherContentOfTheFileSurvivesWrites) {
 }
 
 }  // namespace
+
+// A portable copy's settings file beside the program gives the starting
+// values once; afterwards the settings folder's own file holds them.
+TEST_F(SettingsTest, FileBesideTheProgramSeedsTheSettingsOnce) {
+  const std::string beside = folder_ + "/corvella.ini";
+  std::ofstream(beside, std::ios::binary) << "[Corvella]\nLast Search=Jones\n";
+  EXPECT_EQ(CSettings().Path(), folder_ + "/Corvella.ini");
+  EXPECT_EQ(CSettings().GetText(kSection, StringId::kLastSearch), "Jones");
+  CSettings().PutString(kSection, StringId::kLastSearch, "Smith");
+  std::ofstream(beside, std::ios::binary) << "[Corvella]\nLast Search=Brown\n";
+  EXPECT_EQ(CSettings().GetText(kSection, StringId::kLastSearch), "Smith");
+  EXPECT_EQ(ReadFile(), "[Corvella]\nLast Search=Smith\n");
+}
+
+// The settings folder is made on the first write, however deep it lies.
+TEST_F(SettingsTest, FirstWriteMakesTheSettingsFolder) {
+  const std::string nested = folder_ + "/config/Corvella";
+  platform::SetProgramDirectoryForTesting(nested);
+  EXPECT_EQ(CSettings().Path(), nested + "/Corvella.ini");
+  EXPECT_TRUE(CSettings().PutInt(kSection, StringId::kTagRecordView, 0));
+  EXPECT_EQ(CSettings().GetInt(kSection, StringId::kTagRecordView, 1), 0);
+}
+
+// An installed program's folder belongs to the system: without a data
+// directory set, the user's data folder stands in for it.
+TEST_F(SettingsTest, InstalledProgramKeepsItsDataInTheUsersFolder) {
+  std::filesystem::create_directories(folder_ + "/share/corvella");
+  std::filesystem::create_directories(folder_ + "/bin");
+  platform::SetProgramDirectoryForTesting(folder_ + "/bin");
+  ASSERT_TRUE(platform::IsInstalledProgram());
+  EXPECT_EQ(std::filesystem::path(platform::ShippedDataDirectory()),
+            std::filesystem::canonical(folder_ + "/share/corvella"));
+  const std::string expected = platform::UserDataDirectory();
+  EXPECT_EQ(CSettings().GetDataDirectory(), expected);
+  EXPECT_TRUE(std::filesystem::is_directory(expected));
+  CSettings().SetDataDirectoryFromPath("/Data/Books/home.zq");
+  EXPECT_EQ(CSettings().GetDataDirectory(), "/Data/Books");
+}

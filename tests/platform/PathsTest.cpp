@@ -55,3 +55,34 @@ TEST(Paths, CurrentDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Paths, SettingsAndDataFoldersFollowTheDesktopsVariables) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* config;
+    const char* data;
+  } cases[] = {
+      {"/cfg", "/home/ann", "/cfg/Corvella", "/cfg/Corvella"},
+      {"/cfg/", "/home/ann", "/cfg/Corvella", "/cfg/Corvella"},
+      {nullptr, "/home/ann", "/home/ann/.config/Corvella", "/home/ann/.local/share/Corvella"},
+      {"", "/home/ann", "/home/ann/.config/Corvella", "/home/ann/.local/share/Corvella"},
+      // A relative value is not valid for these variables and is ignored.
+      {"cfg", "/home/ann", "/home/ann/.config/Corvella", "/home/ann/.local/share/Corvella"},
+      {nullptr, nullptr, "/.config/Corvella", "/.local/share/Corvella"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdg ? c.xdg : "(unset)");
+    EXPECT_EQ(platform::ConfigDirectoryFor(c.xdg, c.home), c.config);
+    EXPECT_EQ(platform::UserDataDirectoryFor(c.xdg, c.home), c.data);
+  }
+}
+
+TEST(Paths, ProgramInTheBuildTreeFindsItsDataBesideItself) {
+  EXPECT_FALSE(platform::IsInstalledProgram());
+  EXPECT_EQ(platform::ShippedDataDirectory(), platform::ProgramDirectory());
+}
+
+}  // namespace

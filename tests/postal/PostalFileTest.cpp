@@ -390,6 +390,51 @@ TEST_F(PostalOpenTest, AFilePickedElsewhereMakesItsFolderTheDataDirectoryForTheE
   EXPECT_EQ(reread.countries[1].states[1].cities[0].name, "Harbour Town");
 }
 
+// A data directory without its own database (a folder of books) opens the
+// shipped one without a question; the save on exit goes to the data
+// directory and leaves the shipped copy alone.
+TEST_F(PostalOpenTest, AnEmptyDataDirectoryOpensTheShippedDatabaseAndSavesBesideTheBooks) {
+  const std::vector<std::uint8_t> shippedBytes = MakeHandmadeFile().bytes;
+  WriteBytes(ShippedPostalFilePath(), shippedBytes);
+  const std::string books = dir.File("books");
+  std::filesystem::create_directory(books);
+  CSettings().SetDataDirectoryFromPath(books + "/home.zq");
+
+  StubBrowser browser;
+  CPostalDatabase database;
+  database.SetFileBrowser(&browser);
+  ASSERT_TRUE(database.Open(PostalFilePath()));
+  database.WaitForLoad();
+  EXPECT_EQ(database.GetLoadState(), PostalLoadState::Loaded);
+  EXPECT_EQ(browser.asked, 0);
+  EXPECT_TRUE(boxes.Boxes().empty());
+
+  ASSERT_EQ(database.AddCity(1, 1, 77, "harbour town"), 0);
+  boxes.QueueAnswer(platform::IDYES);
+  EXPECT_TRUE(database.SaveIfModified());
+  EXPECT_EQ(ReadBytes(ShippedPostalFilePath()), shippedBytes);
+  PostalTable saved;
+  std::string error;
+  ASSERT_TRUE(ReadPostalFile(ReadBytes(books + "/Postal.Codes"), saved, error)) << error;
+  EXPECT_EQ(saved.countries[1].states[1].cities.size(), 1u);
+}
+
+// An installed program never writes its installed copy, even when a book
+// opened from the installed data folder made that folder the data directory.
+TEST_F(PostalOpenTest, TheInstalledCopyIsNeverTheSaveTarget) {
+  const std::string share = dir.File("share/corvella");
+  std::filesystem::create_directories(share);
+  std::filesystem::create_directories(dir.File("bin"));
+  platform::SetProgramDirectoryForTesting(dir.File("bin"));
+  ASSERT_TRUE(platform::SameFile(platform::ShippedDataDirectory(), share));
+  EXPECT_EQ(ShippedPostalFilePath(), std::filesystem::canonical(share) / kPostalFileName);
+
+  CSettings().SetDataDirectoryFromPath(share + "/Sample.ZQ");
+  EXPECT_EQ(PostalFilePath(), platform::JoinPath(platform::UserDataDirectory(), kPostalFileName));
+  CSettings().SetDataDirectoryFromPath(dir.File("bin/Sample.ZQ"));
+  EXPECT_EQ(PostalFilePath(), dir.File("bin/Postal.Codes"));
+}
+
 TEST_F(PostalOpenTest, LookupsDuringLoadingSeeNothingOrTheWholeTable) {
   // A table large enough that the loader is still busy when the lookups run.
   PostalTable table;
