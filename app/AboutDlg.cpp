@@ -9,6 +9,8 @@
 
 #include "common/ui/DrawUtil.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/HelpContext.h"
+#include "resources/HelpContexts.h"
 
 namespace {
 
@@ -26,6 +28,7 @@ CAboutDlg::CAboutDlg(QWidget* parent, Clock clock)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_clock(clock ? std::move(clock) : Clock(WallClock)),
       m_openedAt(m_clock()) {
+  platform::ui::SetHelpContext(this, HelpContext::kAboutBox);
   const platform::ui::DialogUnits units(font());
   setFixedSize(units.ToPixelsX(kWidthUnits) + 2 * kBorder,
                units.ToPixelsY(kHeightUnits) + 2 * kBorder);

@@ -7,7 +7,6 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QScreen>
-#include <QStandardPaths>
 #include <cstdio>
 
 #include "app/AboutDlg.h"
@@ -18,10 +17,12 @@
 #include "books/ui/CorvellaView.h"
 #include "books/ui/RecordClipboard.h"
 #include "common/Settings.h"
+#include "platform/Paths.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/RecentFileList.h"
 #include "platform/ui/StandardCommands.h"
@@ -36,12 +37,11 @@ namespace {
 
 CCorvellaApp* g_app = nullptr;
 
+// The recent files share the settings file (a section of their own there).
 std::string DefaultRecentFileProfile() {
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-  QDir().mkpath(folder);
-  const QString name =
-      QString::fromLatin1(StringText(StringId::kApplicationTitle).data()) + QStringLiteral(".ini");
-  return QFile::encodeName(QDir(folder).filePath(name)).toStdString();
+  const std::string path = SettingsFilePath();
+  QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(platform::FolderOfPath(path))));
+  return path;
 }
 
 QString PathFromBytes(const std::string& path) {
@@ -63,6 +63,7 @@ CCorvellaApp::CCorvellaApp(Options options)
 }
 
 CCorvellaApp::~CCorvellaApp() {
+  platform::ui::SetHelpCommand({});
   frame_.reset();
   printer_.reset();
   // The hand-overs to the database must not outlive the application.
@@ -115,6 +116,10 @@ bool CCorvellaApp::InitInstance(const QStringList& arguments) {
   // start, so this step cannot fail.
   trace_.push_back("ole");
 
+  QApplication::setWindowIcon(CCorvellaChildFrame::AppIcon());
+  // Every help request (Help buttons, F1) goes through WinHelp.
+  platform::ui::SetHelpCommand([this](int context) { WinHelp(context); });
+  platform::ui::InstallHelpKey();
   frame_ = std::make_unique<CCorvellaFrame>(*this);
   auto* manager = new platform::ui::DocManager(frame_.get());
   auto recent = std::make_unique<platform::ui::RecentFileList>(

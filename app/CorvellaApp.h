@@ -40,8 +40,7 @@ class CCorvellaApp : public QObject {
       "ZQ (*.ZQ)|*.ZQ|ZQS (*.ZQS)|*.ZQS|Net (*.Net)|*.Net|All (*.*)|*.*|";
 
   struct Options {
-    // The framework's own profile file with the recent files; empty: the
-    // user's configuration folder, "Corvella.ini".
+    // The profile file with the recent files; empty: the settings file.
     std::string recentFileProfile;
   };
 

@@ -19,6 +19,7 @@
 #include "app/BookStatusBar.h"
 #include "app/ConfigToolWindow.h"
 #include "app/CorvellaApp.h"
+#include "app/CorvellaChildFrame.h"
 #include "app/EventsToolWindow.h"
 #include "app/ScheduleEditToolWindow.h"
 #include "books/BookFile.h"
@@ -30,9 +31,11 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/StandardCommands.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
+#include "resources/HelpContexts.h"
 #include "resources/StringTable.h"
 
 namespace {
@@ -149,6 +152,8 @@ platform::Rect DesktopRect() {
 
 CCorvellaFrame::CCorvellaFrame(CCorvellaApp& app) : app_(app) {
   SetBaseTitle(platform::ui::FromAnsi(StringText(StringId::kApplicationTitle)));
+  setWindowIcon(CCorvellaChildFrame::AppIcon());
+  platform::ui::SetHelpContext(this, HelpContext::kMainWindow);
   // A book's view puts its own text back when it becomes active; with no
   // book active, no book's text stays behind.
   connect(this, &platform::ui::MainFrame::activeChildChanged, this, [this] {
@@ -306,8 +311,17 @@ void CCorvellaFrame::AddFrameCommands() {
   map.On(
       kIdEditEdit, [this] { OnEditRecord(); },
       [this](CommandState& state) { state.enabled = static_cast<bool>(recordFactory_); });
-  for (int id : {kIdHelpIndex, kIdDefaultHelp, kIdHelpUsing, kIdHelp, kIdContextHelp})
-    map.On(id, [this] { app_.WinHelp(0); });
+  // Index and default help open the contents; Help (F1) and Context Help
+  // (Shift+F1) the topic of the window that has the focus.
+  for (int id : {kIdHelpIndex, kIdDefaultHelp})
+    map.On(id, [this] { app_.WinHelp(HelpContext::kContents); });
+  map.On(kIdHelpUsing, [this] { app_.WinHelp(HelpContext::kUsingHelp); });
+  for (int id : {kIdHelp, kIdContextHelp}) {
+    map.On(id, [this] {
+      QWidget* focus = QApplication::focusWidget();
+      app_.WinHelp(platform::ui::HelpContextOf(focus != nullptr ? focus : this));
+    });
+  }
 }
 
 void CCorvellaFrame::SetToolbarButtons(int /*set*/) {

@@ -29,10 +29,12 @@
 #include "common/ui/ProgressStrip.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
 #include "postal/AddressQuery.h"
+#include "resources/HelpContexts.h"
 #include "resources/StringTable.h"
 
 using books::RecordId;
@@ -85,6 +87,7 @@ void DeleteRecords(books::RecordStore& store, const std::vector<RecordId>& ids) 
 }  // namespace
 
 CCorvellaView::CCorvellaView() {
+  platform::ui::SetHelpContext(this, HelpContext::kBookIndex);
   m_list = new QTreeView(this);
   m_list->setObjectName(QStringLiteral("index"));
   m_list->setRootIsDecorated(false);

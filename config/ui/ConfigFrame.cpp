@@ -4,7 +4,9 @@
 #include <QVBoxLayout>
 
 #include "config/ui/ConfigSheet.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/WidgetText.h"
+#include "resources/HelpContexts.h"
 #include "resources/StringTable.h"
 
 namespace config::ui {
@@ -13,6 +15,7 @@ CConfigFrame::CConfigFrame(ConfigBooks& books, QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint) {
   setWindowTitle(platform::ui::FromAnsi(StringText(StringId::kConfigWindowTitle)));
+  platform::ui::SetHelpContext(this, HelpContext::kConfigWindow);
   m_sheet = new CConfigSheet(books, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -8,7 +8,9 @@
 #include "config/ui/ConfigIndexPage.h"
 #include "config/ui/ConfigMaskPage.h"
 #include "config/ui/FieldLists.h"
+#include "platform/ui/HelpContext.h"
 #include "postal/ui/ConfigVerifyPage.h"
+#include "resources/HelpContexts.h"
 
 namespace config::ui {
 
@@ -28,6 +30,11 @@ CConfigSheet::CConfigSheet(ConfigBooks& books, QWidget* parent)
   addTab(m_import, "Import Accross Network");
   addTab(m_verify, "Postal Codes");
   setTabEnabled(kImportPage, false);
+  platform::ui::SetHelpContext(m_mask, HelpContext::kConfigSearch);
+  platform::ui::SetHelpContext(m_change, HelpContext::kConfigChange);
+  platform::ui::SetHelpContext(m_fields, HelpContext::kConfigFormats);
+  platform::ui::SetHelpContext(m_index, HelpContext::kConfigIndex);
+  platform::ui::SetHelpContext(m_verify, HelpContext::kConfigVerify);
 }
 
 void CConfigSheet::ShowPage(int page) {

@@ -13,7 +13,9 @@
 #include "config/ui/FileImportPage.h"
 #include "config/ui/SheetFiles.h"
 #include "platform/CommandBus.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/WidgetText.h"
+#include "resources/HelpContexts.h"
 #include "resources/StringTable.h"
 
 namespace config::ui {
@@ -41,6 +43,10 @@ CFileSheet::CFileSheet(FileSheetBook book, QWidget* parent)
   tabs_->addTab(configPage_, QStringLiteral("Configuration"));
   tabs_->addTab(importPage_, QStringLiteral("Import"));
   tabs_->addTab(exportPage_, QStringLiteral("Export"));
+  platform::ui::SetHelpContext(this, HelpContext::kImportExport);
+  platform::ui::SetHelpContext(configPage_, HelpContext::kFileConfiguration);
+  platform::ui::SetHelpContext(importPage_, HelpContext::kFileImport);
+  platform::ui::SetHelpContext(exportPage_, HelpContext::kFileExport);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   okButton_ = buttons->button(QDialogButtonBox::Ok);
   okButton_->setAutoDefault(false);

@@ -5,7 +5,9 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/WidgetText.h"
+#include "resources/HelpContexts.h"
 
 namespace editor::ui {
 
@@ -24,6 +26,7 @@ std::string NotesFromWidget(const QString& text) {
 CRecordNoteDlg::CRecordNoteDlg(const std::string& text, QWidget* parent)
     : QDialog(parent), m_text(text) {
   setWindowTitle(QStringLiteral("Notes"));
+  platform::ui::SetHelpContext(this, HelpContext::kRecordNotesEditor);
   setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
   setSizeGripEnabled(true);
   auto* layout = new QVBoxLayout(this);

@@ -14,13 +14,14 @@
 #include "editor/ui/RecordNotePage.h"
 #include "editor/ui/RecordWindowHost.h"
 #include "platform/MessageBox.h"
-#include "platform/ui/HelpWindow.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/PropertySheet.h"
 #include "platform/ui/WindowHandles.h"
 #include "postal/AddressQuery.h"
 #include "postal/PostalDatabase.h"
 #include "postal/ui/FieldsMessageDlg.h"
 #include "postal/ui/RecordVerifyDlg.h"
+#include "resources/HelpContexts.h"
 #include "resources/StringTable.h"
 
 namespace editor::ui {
@@ -74,6 +75,15 @@ CRecordSheet::CRecordSheet(RecordWindowHost& host, QWidget* parent)
   m_tabs->addTab(m_notePage, m_notePage->Caption());
   m_tabs->addTab(m_fieldPages[4], m_fieldPages[4]->Caption());
   m_tabs->addTab(m_linksPage, m_linksPage->Caption());
+  // F1 on a page shows that page's topic; the Help button the window's.
+  platform::ui::SetHelpContext(this, kHelpTopic);
+  const int fieldPageTopics[] = {HelpContext::kRecordName, HelpContext::kRecordLocation,
+                                 HelpContext::kRecordVoice, HelpContext::kRecordData,
+                                 HelpContext::kRecordMiscellaneous};
+  for (std::size_t i = 0; i < m_fieldPages.size(); ++i)
+    platform::ui::SetHelpContext(m_fieldPages[i], fieldPageTopics[i]);
+  platform::ui::SetHelpContext(m_notePage, HelpContext::kRecordNotes);
+  platform::ui::SetHelpContext(m_linksPage, HelpContext::kRecordLinks);
 
   m_pin = new QToolButton(this);
   m_pin->setObjectName(QStringLiteral("pin"));
@@ -330,7 +340,7 @@ void CRecordSheet::ShowPin() {
 void CRecordSheet::OnHelp() {
   m_host.HidePopups();
   m_host.UpdateRecordCount();
-  platform::ui::HelpWindow::ShowTopic(window(), kHelpTopic);
+  platform::ui::ShowHelp(kHelpTopic, window());
 }
 
 void CRecordSheet::CheckPostalFields(RecordBook& book, books::RecordId id) {

@@ -18,6 +18,7 @@
 #include "books/StoredRecord.h"
 #include "editor/RecordBook.h"
 #include "editor/ui/RecordFieldPage.h"
+#include "resources/HelpContexts.h"
 
 class QPushButton;
 class QToolButton;
@@ -40,7 +41,7 @@ class CRecordSheet : public QWidget {
   static constexpr int kDeleteCommand = 105;
   static constexpr int kPinCommand = 189;
   static constexpr int kHelpCommand = 57670;
-  static constexpr int kHelpTopic = 107;
+  static constexpr int kHelpTopic = HelpContext::kRecordWindow;
   static constexpr int kFieldFormatsPage = 2;
   static constexpr int kNewRecord = -1;
 

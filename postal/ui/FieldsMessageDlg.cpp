@@ -1,4 +1,6 @@
 #include "postal/ui/FieldsMessageDlg.h"
+#include "platform/ui/HelpContext.h"
+#include "resources/HelpContexts.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -13,6 +15,7 @@ CFieldsMessageDlg::CFieldsMessageDlg(const std::array<std::int32_t, kRoleCount>&
                                      QWidget* parent)
     : QDialog(parent) {
   setWindowTitle(QStringLiteral("Fields Configuration Message"));
+  platform::ui::SetHelpContext(this, HelpContext::kFieldsMessage);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("These fields have not been initialized."), this));
 

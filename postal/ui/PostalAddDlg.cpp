@@ -10,21 +10,23 @@
 #include <cstring>
 #include <shared_mutex>
 
-#include "platform/ui/HelpWindow.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
 #include "postal/AddressQuery.h"
+#include "resources/HelpContexts.h"
 
 namespace postal::ui {
 namespace {
 
-constexpr int kHelpContext = 173;
+constexpr int kHelpContext = HelpContext::kPostalAdd;
 
 }  // namespace
 
 CPostalAddDlg::CPostalAddDlg(CPostalDatabase& database, QWidget* owner)
     : QDialog(owner), m_database(database) {
   setWindowTitle("Postal Codes that can be added to the database");
+  platform::ui::SetHelpContext(this, kHelpContext);
   setModal(false);
   m_list = new QTreeWidget(this);
   m_list->setRootIsDecorated(false);
@@ -48,7 +50,7 @@ CPostalAddDlg::CPostalAddDlg(CPostalDatabase& database, QWidget* owner)
   connect(end, &QPushButton::clicked, this, &CPostalAddDlg::hide);
   connect(exclude, &QPushButton::clicked, this, &CPostalAddDlg::OnExclude);
   connect(help, &QPushButton::clicked, this,
-          [this] { platform::ui::HelpWindow::ShowTopic(this, kHelpContext); });
+          [this] { platform::ui::ShowHelp(kHelpContext, this); });
   connect(m_list->header(), &QHeaderView::sectionClicked, this, &CPostalAddDlg::SortByColumn);
 }
 

@@ -1,5 +1,8 @@
 #include "postal/ui/PostalCityDlg.h"
 
+#include "platform/ui/HelpContext.h"
+#include "resources/HelpContexts.h"
+
 namespace postal::ui {
 
 CPostalCityDlg::CPostalCityDlg(CPostalDatabase& database, int country, int state, int city,
@@ -9,6 +12,7 @@ CPostalCityDlg::CPostalCityDlg(CPostalDatabase& database, int country, int state
       m_country(country),
       m_state(state),
       m_city(city) {
+  platform::ui::SetHelpContext(this, HelpContext::kPostalCity);
   if (city >= 0) {
     std::string name, code;
     if (m_database.GetCityText(country, state, city, name, code)) ShowTexts(name, code);

@@ -6,8 +6,10 @@
 #include <QTreeWidget>
 #include <algorithm>
 
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/WidgetText.h"
 #include "postal/CityRowSelection.h"
+#include "resources/HelpContexts.h"
 
 namespace postal::ui {
 namespace {
@@ -45,6 +47,7 @@ CPostalCodePickerDlg::CPostalCodePickerDlg(PostalQuery* query, CPostalDatabase& 
                                            const std::string& recordState, QWidget* parent)
     : QDialog(parent), m_query(query), m_database(database) {
   setWindowTitle(QStringLiteral("Postal Codes"));
+  platform::ui::SetHelpContext(this, HelpContext::kPostalCodePicker);
   auto* layout = new QHBoxLayout(this);
   m_tree = new QTreeWidget(this);
   m_tree->setObjectName(QStringLiteral("tree"));

@@ -1,5 +1,8 @@
 #include "postal/ui/PostalStateDlg.h"
 
+#include "platform/ui/HelpContext.h"
+#include "resources/HelpContexts.h"
+
 namespace postal::ui {
 
 CPostalStateDlg::CPostalStateDlg(CPostalDatabase& database, int country, int state, QWidget* parent)
@@ -7,6 +10,7 @@ CPostalStateDlg::CPostalStateDlg(CPostalDatabase& database, int country, int sta
       m_database(database),
       m_country(country),
       m_state(state) {
+  platform::ui::SetHelpContext(this, HelpContext::kPostalState);
   if (state >= 0) {
     std::string name, abbreviation;
     if (m_database.GetStateText(country, state, name, abbreviation)) ShowTexts(name, abbreviation);

@@ -10,11 +10,12 @@
 #include <shared_mutex>
 
 #include "books/StoredRecord.h"
-#include "platform/ui/HelpWindow.h"
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
 #include "postal/AddressQuery.h"
 #include "postal/ui/PostalCodePickerDlg.h"
+#include "resources/HelpContexts.h"
 
 namespace postal::ui {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 using platform::ui::FromAnsi;
 using platform::ui::ToAnsi;
 
-constexpr int kHelpContext = 176;
+constexpr int kHelpContext = HelpContext::kRecordVerify;
 constexpr int kEditLimit = 255;
 constexpr std::size_t kStoredLimit = 254;
 constexpr const char* kNotEnoughFields =
@@ -53,6 +54,7 @@ CRecordVerifyDlg::CRecordVerifyDlg(PostalQuery* query, CPostalDatabase& database
                                    RecordVerifyTarget& target, QWidget* parent)
     : QDialog(parent), m_query(query), m_database(database), m_target(target) {
   setWindowTitle(QStringLiteral("Record Verification"));
+  platform::ui::SetHelpContext(this, kHelpContext);
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout;
   for (const EditRow& row : kEditRows) {
@@ -81,7 +83,7 @@ CRecordVerifyDlg::CRecordVerifyDlg(PostalQuery* query, CPostalDatabase& database
   connect(find, &QPushButton::clicked, this, &CRecordVerifyDlg::Find);
   connect(add, &QPushButton::clicked, this, &CRecordVerifyDlg::Add);
   connect(help, &QPushButton::clicked, this,
-          [this] { platform::ui::HelpWindow::ShowTopic(this, kHelpContext); });
+          [this] { platform::ui::ShowHelp(kHelpContext, this); });
 
   // The record's fields, the country list and the country's entry.
   std::string countryText;

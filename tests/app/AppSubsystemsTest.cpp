@@ -12,8 +12,10 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 #include <memory>
 
@@ -27,6 +29,7 @@
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
 #include "books/ui/IndexModel.h"
+#include "common/ui/RecordToolWindow.h"
 #include "config/ui/ConfigChangePage.h"
 #include "config/ui/ConfigFrame.h"
 #include "config/ui/ConfigIndexPage.h"
@@ -37,12 +40,15 @@
 #include "platform/RecordingMessageBoxService.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DocManager.h"
+#include "platform/ui/HelpPages.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/ModalAnswerer.h"
 #include "platform/ui/QtCommandBus.h"
 #include "platform/ui/WindowHandles.h"
 #include "postal/PostalDatabase.h"
 #include "postal/ui/FieldsMessageDlg.h"
 #include "postal/ui/RecordVerifyDlg.h"
+#include "resources/HelpContexts.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TestBooks.h"
@@ -224,6 +230,70 @@ TEST_F(AppSubsystemsTest, FrameCommandsOpenTheConfigurationWindowOnTheirPage) {
   EXPECT_TRUE(frame->ShowConfigPage(CConfigSheet::kVerifyPage));
   EXPECT_EQ(frame->ConfigWindow()->Window(), window);
   EXPECT_EQ(Sheet()->currentIndex(), CConfigSheet::kVerifyPage);
+}
+
+// F1 shows the topic of the window in use: the index, a page of the record
+// window (which, like every help command, hides the record window), a page
+// of the configuration window; Help > Index the contents.
+TEST_F(AppSubsystemsTest, HelpKeyShowsTheTopicOfTheWindowInUse) {
+  ASSERT_NO_FATAL_FAILURE(ShipPostalCodes());
+  CCorvellaView* view = StartWithBook({{{3, "Smith"}}});
+  ASSERT_NE(view, nullptr);
+  CCorvellaFrame* frame = app->Frame();
+  auto* index = view->findChild<QTreeView*>(QStringLiteral("index"));
+  ASSERT_NE(index, nullptr);
+  QApplication::setActiveWindow(frame);
+  index->setFocus();
+  QTest::keyClick(index, Qt::Key_F1);
+  ASSERT_NE(platform::ui::HelpWindow::Current(), nullptr);
+  EXPECT_EQ(platform::ui::HelpWindow::Current()->Topic(), HelpContext::kBookIndex);
+  EXPECT_TRUE(platform::ui::HelpWindow::Current()->isVisible());
+
+  frame->CreateRecordWindow();
+  frame->ShowRecord(view->Rows().Id(0));
+  QWidget* record = frame->RecordWindow()->Window();
+  ASSERT_TRUE(record->isVisible());
+  const QList<QLineEdit*> edits = record->findChildren<QLineEdit*>();
+  ASSERT_FALSE(edits.isEmpty());
+  QLineEdit* first = nullptr;
+  for (QLineEdit* edit : edits)
+    if (edit->isVisible()) first = first != nullptr ? first : edit;
+  ASSERT_NE(first, nullptr);
+  QApplication::setActiveWindow(record);
+  first->setFocus();
+  QTest::keyClick(first, Qt::Key_F1);
+  EXPECT_EQ(platform::ui::HelpWindow::Current()->Topic(), HelpContext::kRecordName);
+  EXPECT_FALSE(record->isVisible());
+
+  QApplication::setActiveWindow(frame);
+  index->setFocus();
+  QTest::keyClick(index, Qt::Key_Insert);  // Search Records
+  ASSERT_NE(Sheet(), nullptr);
+  auto* searchText = Sheet()->widget(0)->findChild<QLineEdit*>();
+  ASSERT_NE(searchText, nullptr);
+  QApplication::setActiveWindow(searchText->window());
+  searchText->setFocus();
+  QTest::keyClick(searchText, Qt::Key_F1);
+  EXPECT_EQ(platform::ui::HelpWindow::Current()->Topic(), HelpContext::kConfigSearch);
+
+  frame->Router().UpdateAll();
+  ASSERT_TRUE(frame->Router().Execute(57666));  // Help > Index
+  EXPECT_EQ(platform::ui::HelpWindow::Current()->Page(), platform::ui::HelpPages::ContentsPage());
+}
+
+// The application's icon is the window icon of the main window and of every
+// book window.
+TEST_F(AppSubsystemsTest, MainWindowAndBookWindowsCarryTheApplicationIcon) {
+  ASSERT_NO_FATAL_FAILURE(ShipPostalCodes());
+  CCorvellaView* view = StartWithBook({{{3, "Smith"}}});
+  ASSERT_NE(view, nullptr);
+  const QIcon frameIcon = app->Frame()->windowIcon();
+  ASSERT_FALSE(frameIcon.pixmap(32, 32).isNull()) << "the SVG icon does not render";
+  QWidget* bookWindow = view->window() == app->Frame() ? view->parentWidget() : view->window();
+  while (bookWindow != nullptr && qobject_cast<QMdiSubWindow*>(bookWindow) == nullptr)
+    bookWindow = bookWindow->parentWidget();
+  ASSERT_NE(bookWindow, nullptr);
+  EXPECT_EQ(bookWindow->windowIcon().pixmap(32, 32).toImage(), frameIcon.pixmap(32, 32).toImage());
 }
 
 TEST_F(AppSubsystemsTest, SearchNarrowsTheIndexAndBulkChangeMarksTheBookModified) {

@@ -1,5 +1,5 @@
 // Small widget helpers: text at the widget edge, file filters and the file
-// dialog's case rule, the pop-up menu, the help stand-in, dialog units.
+// dialog's case rule, the pop-up menu, dialog units.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -16,7 +16,6 @@
 #include "platform/ui/CommandRouter.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DialogUnits.h"
-#include "platform/ui/HelpWindow.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/WidgetText.h"
 
@@ -131,19 +130,6 @@ TEST(PopupMenuTest, ReturnsChosenCommandWithoutRunningIt) {
   // The actions still carry their commands afterwards.
   menu.actions()[0]->trigger();
   EXPECT_EQ(runs, 1);
-}
-
-TEST(HelpWindowTest, ShowsTopicOfContextNumberInOneWindow) {
-  HelpWindow* first = HelpWindow::ShowTopic(nullptr, 57669);
-  ASSERT_NE(first, nullptr);
-  EXPECT_TRUE(first->isVisible());
-  EXPECT_FALSE(first->isModal());
-  EXPECT_EQ(first->Text(), QStringLiteral("Help topic 57669"));
-  HelpWindow* second = HelpWindow::ShowTopic(nullptr, 42);
-  EXPECT_EQ(second, first);
-  EXPECT_EQ(HelpWindow::Current()->Topic(), 42);
-  delete first;
-  EXPECT_EQ(HelpWindow::Current(), nullptr);
 }
 
 TEST(DialogUnitsTest, ScalesByQuarterAndEighthOfBaseUnits) {
