@@ -18,6 +18,7 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/QtMessageBoxService.h"
 #include "platform/ui/WidgetText.h"
+#include "postal/PostalDatabase.h"
 
 namespace {
 
@@ -174,6 +175,9 @@ void EndToEndReport::Poll() {
     return;
   }
   if (!app_.StartupFinished()) return;
+  if (const postal::CPostalDatabase* database = app_.PostalDatabase();
+      database != nullptr && database->GetLoadState() == postal::PostalLoadState::Loading)
+    return;
   const std::vector<CCorvellaDoc*> books = OpenBooks(app_);
   switch (stage_) {
     case Stage::Loading:
@@ -227,6 +231,10 @@ bool EndToEndReport::WriteBooks() {
       }
       books += '\n';
     }
+  }
+  if (const postal::CPostalDatabase* database = app_.PostalDatabase()) {
+    books += "postal\t" + database->FilePath() + "\t" +
+             std::to_string(database->GetCountryCount()) + "\n";
   }
   std::lock_guard lock(mutex_);
   QFile report(reportPath_);

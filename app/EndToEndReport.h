@@ -5,10 +5,12 @@
 // program asks (message boxes, file dialogs, any other modal dialog) gets its
 // default answer at once and is written to the report:
 //   question\t<caption or dialog>\t<text>\t<answer>
-// Once start-up has finished and the index of every open book holds every row
-// its loader handed over, it writes each book and its rows (cells separated by
-// tabs):
+// Once start-up has finished, the postal codes have loaded and the index of
+// every open book holds every row its loader handed over, it writes each book
+// and its rows (cells separated by tabs), then where the postal codes came
+// from:
 //   book\t<path>            (book\t<path>\tnot opened when its file failed)
+//   postal\t<file>\t<country count>
 // then saves every book that opened, waits for the saves and closes the main
 // window. Questions asked after that are added to the report as they come;
 // a run that does not get there within two minutes ends with a line

@@ -121,6 +121,8 @@ class CPostalDatabase {
   bool SaveIfModified();
 
   PostalLoadState GetLoadState() const { return m_loadState.load(); }
+  // The file the database was opened from (empty before Open).
+  const std::string& FilePath() const { return m_path; }
   // Waits for a running loader to finish (tests, benchmarks and shutdown).
   void WaitForLoad();
   bool IsModified() const { return m_modified.load(); }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,8 +19,41 @@ namespace {
 
 struct ProgramRun {
   int exitCode = -1;
-  QStringList lines;
+  QStringList lines;   // the questions, the books and their rows
+  QStringList postal;  // the file the postal codes came from, their country count
 };
+
+// Starts a program with one argument and the environment given (besides the
+// offscreen platform and the report) and returns its report.
+ProgramRun RunCorvella(const QString& program, const QString& argument, const QString& report,
+                       const QProcessEnvironment& base) {
+  QFile::remove(report);
+  QProcess process;
+  QProcessEnvironment environment = base;
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("CORVELLA_E2E_REPORT"), report);
+  process.setProcessEnvironment(environment);
+  process.start(program, {argument});
+  ProgramRun run;
+  if (!process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+    ADD_FAILURE() << "the program did not finish";
+    return run;
+  }
+  run.exitCode = process.exitCode();
+  QFile file(report);
+  if (file.open(QIODevice::ReadOnly)) {
+    for (const QString& line :
+         QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+      if (line.startsWith(QStringLiteral("postal\t")))
+        run.postal = line.split(QLatin1Char('\t')).mid(1);
+      else
+        run.lines.append(line);
+    }
+  }
+  return run;
+}
 
 // Runs a copy of the program in dir (so that its settings file lands there)
 // with one argument and returns its report.
@@ -35,27 +69,9 @@ ProgramRun RunProgram(const QTemporaryDir& dir, const QString& argument,
                               dir.filePath(QStringLiteral("Postal.Codes"))));
     }
   }
-  const QString report = dir.filePath(QStringLiteral("report.txt"));
-  QFile::remove(report);
-  QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path());
-  environment.insert(QStringLiteral("CORVELLA_E2E_REPORT"), report);
-  process.setProcessEnvironment(environment);
-  process.start(program, {argument});
-  ProgramRun run;
-  if (!process.waitForFinished(60000)) {
-    process.kill();
-    process.waitForFinished();
-    ADD_FAILURE() << "the program did not finish";
-    return run;
-  }
-  run.exitCode = process.exitCode();
-  QFile file(report);
-  if (file.open(QIODevice::ReadOnly))
-    run.lines = QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  return run;
+  return RunCorvella(program, argument, dir.filePath(QStringLiteral("report.txt")), environment);
 }
 
 ino_t InodeOf(const QString& path) {
@@ -202,6 +218,75 @@ TEST(EndToEndTest, AnswersEveryQuestionWithItsDefaultAndSavesOnlyWhatOpened) {
       EXPECT_EQ(BytesOf(book).toStdString(), c.bytes);
     }
   }
+}
+
+// The installed tree, as `cmake --install` lays it out in a fresh prefix,
+// starts on its own: its shipped postal codes are found under share/corvella
+// while the data directory (the folder of the book opened) has none, its
+// settings go to the user's settings folder, starting from a settings file
+// beside the program, and nothing is written into the program's folder.
+TEST(EndToEndTest, InstalledTreeStartsFindsItsDataAndKeepsSettingsInTheUsersFolder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString prefix = dir.filePath(QStringLiteral("prefix"));
+  QProcess install;
+  install.start(QStringLiteral(CORVELLA_CMAKE),
+                {QStringLiteral("--install"), QStringLiteral(CORVELLA_BUILD_DIR),
+                 QStringLiteral("--prefix"), prefix});
+  ASSERT_TRUE(install.waitForFinished(120000));
+  ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+  for (const char* installed :
+       {"bin/corvella", "share/corvella/Postal.Codes", "share/corvella/Sample.ZQ",
+        "share/applications/corvella.desktop", "share/mime/packages/corvella.xml",
+        "share/icons/hicolor/scalable/apps/corvella.svg"})
+    EXPECT_TRUE(QFile::exists(prefix + QLatin1Char('/') + QLatin1String(installed))) << installed;
+
+  // A portable copy's settings beside the program give the starting values;
+  // then the program's folder becomes read-only, as an installed one is.
+  const QString bin = prefix + QStringLiteral("/bin");
+  {
+    QFile beside(bin + QStringLiteral("/corvella.ini"));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.write("[Corvella]\nLast Search=Portable\n");
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(bin).constData(), 0555), 0);
+  const QStringList before = QDir(bin).entryList(QDir::Files);
+
+  // The sample book, copied into a folder of books without postal codes.
+  const QString books = dir.filePath(QStringLiteral("books"));
+  ASSERT_TRUE(QDir().mkpath(books));
+  const QString sample = books + QStringLiteral("/Sample.ZQ");
+  ASSERT_TRUE(QFile::copy(prefix + QStringLiteral("/share/corvella/Sample.ZQ"), sample));
+  QFile::setPermissions(sample, QFile::ReadOwner | QFile::WriteOwner);
+
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  const QString config = dir.filePath(QStringLiteral("config"));
+  environment.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+  const ProgramRun run = RunCorvella(bin + QStringLiteral("/corvella"), sample,
+                                     dir.filePath(QStringLiteral("report.txt")), environment);
+  ::chmod(QFile::encodeName(bin).constData(), 0755);
+  ASSERT_EQ(run.exitCode, 0);
+
+  // The sample book: twelve fictitious contacts.
+  ASSERT_FALSE(run.lines.isEmpty());
+  EXPECT_EQ(run.lines[0], QStringLiteral("book\t") + sample);
+  EXPECT_EQ(run.lines.size(), 13);
+  ASSERT_EQ(run.postal.size(), 2);
+  EXPECT_EQ(QFileInfo(run.postal[0]).canonicalFilePath(),
+            QFileInfo(prefix + QStringLiteral("/share/corvella/Postal.Codes")).canonicalFilePath());
+  EXPECT_GT(run.postal[1].toInt(), 200);
+
+  QFile settings(config + QStringLiteral("/Corvella/Corvella.ini"));
+  ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+  const QString text = QString::fromLatin1(settings.readAll());
+  EXPECT_TRUE(text.contains(QStringLiteral("Last Search=Portable")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Data Directory=") + books));
+  EXPECT_TRUE(text.contains(QStringLiteral("Last Window Position=")));
+  EXPECT_TRUE(text.contains(QStringLiteral("[Recent File List]")));
+  EXPECT_TRUE(text.contains(sample));
+  EXPECT_EQ(QDir(bin).entryList(QDir::Files), before);
 }
 
 }  // namespace
