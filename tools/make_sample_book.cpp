@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < cells.size(); ++i)
       books::SetBufferField(buffer.get(), columns[i], cells[i]);
     // A fixed stamp keeps the file the same from build to build.
-    books::SetBufferField(buffer.get(), 27, "12/01/125 - 09:00:00");
+    books::SetBufferField(buffer.get(), 27, "12/01/25 - 09:00:00");
     std::string image(books::kRecordHeaderSize + books::RecordBufferLength(buffer.get()), '\0');
     books::PackRecord(buffer.get(), reinterpret_cast<std::uint8_t*>(image.data()));
     bytes += image;
