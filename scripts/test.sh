@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build with CTest, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the core and worker tests
-# under ThreadSanitizer, and a short run of each fuzz target.
+# under ThreadSanitizer, and a short run of each fuzz target. Its last line
+# says whether everything passed; a failing build or test stops it earlier,
+# with the failure shown above.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -50,4 +52,9 @@ for target in build/fuzz/fuzz/fuzz_*; do
     status=1
   fi
 done
+if [ $status -eq 0 ]; then
+  echo "== all tests passed: normal build, sanitizers and fuzz targets"
+else
+  echo "== some fuzz targets failed: see build/fuzz/fuzz_*.log"
+fi
 exit $status
