@@ -29,8 +29,9 @@ class HelpKeyFilter : public QObject {
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
     if (key->key() != Qt::Key_F1 || (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier))
       return false;
-    QWidget* from = QApplication::focusWidget();
-    if (from == nullptr) from = static_cast<QWidget*>(watched);
+    // The key goes to the focused widget first; its nearest window or page
+    // with a topic decides.
+    auto* from = static_cast<QWidget*>(watched);
     ShowHelp(HelpContextOf(from), from->window());
     return true;
   }

@@ -8,7 +8,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/ui/HelpContext.h"
 #include "platform/ui/HelpPages.h"
+#include "resources/HelpContexts.h"
 
 namespace platform::ui {
 
@@ -30,6 +32,8 @@ bool IsOwnedBy(const QWidget* widget, const QWidget* owner) {
 HelpWindow::HelpWindow(QWidget* owner) : QDialog(owner), browser_(new QTextBrowser(this)) {
   setObjectName(QStringLiteral("help"));
   setWindowTitle(QStringLiteral("Corvella Help"));
+  // F1 in the help window tells how to use it.
+  SetHelpContext(this, HelpContext::kUsingHelp);
   setAttribute(Qt::WA_DeleteOnClose, false);
   browser_->setObjectName(QStringLiteral("page"));
   browser_->setOpenLinks(false);

@@ -146,6 +146,10 @@ TEST_F(HelpTest, F1ShowsTheTopicOfTheFocusedPageOrWindowThroughTheHelpCommand) {
   EXPECT_EQ(HelpWindow::Current()->Topic(), HelpContext::kConfigWindow);
   // F1 is not typed into the field.
   EXPECT_TRUE(sheet.plainEdit->text().isEmpty());
+  // F1 in the help window itself tells how to use it.
+  HelpWindow::Current()->Browser()->setFocus();
+  QTest::keyClick(HelpWindow::Current()->Browser(), Qt::Key_F1);
+  EXPECT_EQ(HelpWindow::Current()->Topic(), HelpContext::kUsingHelp);
 }
 
 // A modal dialog blocks every other window; the help window opened from it
