@@ -68,7 +68,7 @@ HelpWindow* HelpWindow::ShowTopic(QWidget* owner, int context) {
   const HelpPages& pages = HelpPages::Instance();
   const QString page = pages.PageOf(context);
   window->ShowPage(page.isEmpty() ? HelpPages::ContentsPage() : page, true);
-  if (!page.isEmpty()) window->topic_ = context;
+  window->topic_ = context;
   window->show();
   window->raise();
   window->activateWindow();

@@ -18,7 +18,8 @@ class HelpWindow : public QDialog {
   // The window while it exists (nullptr before the first topic).
   static HelpWindow* Current();
 
-  // The context number of the page shown (0 for the contents).
+  // The context number asked for (which may have no page of its own), or
+  // that of the page a link, Back or Contents moved to (0 for the contents).
   int Topic() const { return topic_; }
   // The resource path and the title of the page shown.
   const QString& Page() const { return page_; }

@@ -59,7 +59,7 @@ TEST_F(HelpTest, UnknownNumbersShowTheContentsWhichListEveryPage) {
   for (int context : {HelpContext::kContents, 42, -1, 0x7FFFFFFF}) {
     HelpWindow* window = HelpWindow::ShowTopic(nullptr, context);
     EXPECT_EQ(window->Page(), HelpPages::ContentsPage()) << context;
-    EXPECT_EQ(window->Topic(), 0);
+    EXPECT_EQ(window->Topic(), context);
   }
   const QString contents = HelpWindow::Current()->Text();
   for (int context : HelpContext::kAll) {
