@@ -12,24 +12,26 @@
 
 namespace config {
 
+// Bytes from 0x80 up are text: the letters of names such as "Müller" and
+// "Ærø" must neither end nor start a field's cleaning.
 namespace detail {
 constexpr std::array<bool, 256> MakePrintableTable() {
   std::array<bool, 256> table{};
   for (int c = 0x20; c <= 0x7D; ++c) table[c] = true;
-  for (int c : {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99}) table[c] = true;
+  for (int c = 0x80; c <= 0xFF; ++c) table[c] = true;
   return table;
 }
 inline constexpr std::array<bool, 256> kPrintableTable = MakePrintableTable();
 }  // namespace detail
 
-// 0x20-0x7D and 0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99; 0x7E is not printable.
+// 0x20-0x7D and 0x80-0xFF; 0x7E is not printable.
 inline bool IsPrintableChar(unsigned char c) {
   return detail::kPrintableTable[c];
 }
 
-// 0x20-0x7E, carriage return and line feed.
+// 0x20-0x7E, 0x80-0xFF, carriage return and line feed.
 inline bool IsPlainChar(unsigned char c) {
-  return (c >= 0x20 && c <= 0x7E) || c == '\r' || c == '\n';
+  return (c >= 0x20 && c != 0x7F) || c == '\r' || c == '\n';
 }
 
 // Whether text[position] ends a field under the entry's delimiter. Multiple
@@ -45,8 +47,8 @@ inline bool IsDelimiter(const FieldOrderEntry& entry, const char* text, int posi
       return c == '\t';
     case kCrLf:
       return c == '\r' || c == '\n';
-    case kNonAlphaNumeric:
-      return c < 0x20 || c >= 0x80;
+    case kNonAlphaNumeric:  // a control byte; letters from 0x80 up are text
+      return c < 0x20;
     case kComma:
       return c == ',';
     default:

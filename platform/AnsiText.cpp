@@ -1,5 +1,6 @@
 #include "platform/AnsiText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -53,45 +54,79 @@ std::string AnsiToUtf8(std::string_view ansi) {
   return out;
 }
 
-std::string Utf8ToAnsi(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2, cp = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, cp = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, cp = lead & 0x07, minimum = 0x10000;
-    } else {
-      out += '?';  // stray continuation byte or invalid lead byte
-      ++i;
-      continue;
-    }
-    std::size_t taken = 1;
-    while (taken < length && i + taken < utf8.size() &&
-           IsContinuation(static_cast<unsigned char>(utf8[i + taken]))) {
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + taken]) & 0x3F);
-      ++taken;
-    }
-    i += taken;
-    if (taken < length || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out += '?';
-      continue;
-    }
-    out += ByteOfCodePoint(cp);
+char Utf8ToAnsiConverter::Complete() {
+  const char32_t cp = codePoint_;
+  length_ = 0;
+  if (cp < minimum_ || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    valid_ = false;
+    return '?';
   }
+  return ByteOfCodePoint(cp);
+}
+
+std::size_t Utf8ToAnsiConverter::Convert(const char* piece, std::size_t n, char* out) {
+  char* const start = out;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto byte = static_cast<unsigned char>(piece[i]);
+    if (length_ != 0) {
+      if (IsContinuation(byte)) {
+        codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
+        if (++taken_ == length_) *out++ = Complete();
+        continue;
+      }
+      // Cut short: the open sequence is one '?', and this byte starts anew.
+      *out++ = '?';
+      length_ = 0;
+      valid_ = false;
+    }
+    if (byte < 0x80) {
+      *out++ = static_cast<char>(byte);
+      continue;
+    }
+    sawNonAscii_ = true;
+    if ((byte & 0xE0) == 0xC0) {
+      length_ = 2, codePoint_ = byte & 0x1F, minimum_ = 0x80;
+    } else if ((byte & 0xF0) == 0xE0) {
+      length_ = 3, codePoint_ = byte & 0x0F, minimum_ = 0x800;
+    } else if ((byte & 0xF8) == 0xF0) {
+      length_ = 4, codePoint_ = byte & 0x07, minimum_ = 0x10000;
+    } else {
+      *out++ = '?';  // stray continuation byte or invalid lead byte
+      valid_ = false;
+      continue;
+    }
+    taken_ = 1;
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+std::size_t Utf8ToAnsiConverter::Finish(char* out) {
+  if (length_ == 0) return 0;
+  length_ = 0;
+  valid_ = false;
+  *out = '?';
+  return 1;
+}
+
+std::string Utf8ToAnsi(std::string_view utf8) {
+  std::string out(utf8.size() + 1, '\0');
+  Utf8ToAnsiConverter converter;
+  std::size_t n = converter.Convert(utf8.data(), utf8.size(), out.data());
+  n += converter.Finish(out.data() + n);
+  out.resize(n);
   return out;
+}
+
+bool IsUtf8BeyondAscii(std::string_view text) {
+  Utf8ToAnsiConverter converter;
+  char scratch[4097];
+  for (std::size_t at = 0; at < text.size() && converter.Valid(); at += 4096) {
+    const std::size_t n = std::min<std::size_t>(4096, text.size() - at);
+    converter.Convert(text.data() + at, n, scratch);
+  }
+  char last;
+  converter.Finish(&last);
+  return converter.Valid() && converter.SawNonAscii();
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <deque>
 #include <functional>
 #include <stop_token>
@@ -271,6 +272,30 @@ TEST_F(FileSheetTest, OkButtonFollowsThePageAndImportKeepsSheetOpen) {
   EXPECT_EQ(ReadAll(dir.File("out.txt")), "Doe,Jane\r\nSmith,John\r\n");
   EXPECT_EQ(boxes.Count(), 0u);
   EXPECT_EQ(modified, 1);
+}
+
+// A file written as UTF-8 by another program imports as the book's
+// Windows-1252 text, its accented names whole.
+TEST_F(FileSheetTest, ImportOfAUtf8FileKeepsAccentedNamesWhole) {
+  FieldOrder order{};
+  order[0] = {4, kComma};
+  order[1] = {2, kCrLf};
+  ASSERT_TRUE(WriteFieldOrderFile(dir.File("o.Format"), order));
+  WriteAll(dir.File("in.txt"), "M\xC3\xBCller,Hans\r\n\xC3\x89MILE,zo\xC3\xAB\r\n");
+  AnswerDialogs({QString::fromStdString(dir.File("o.Format"))});
+  auto sheet = OpenSheet();
+  sheet->Tabs()->setCurrentIndex(1);
+  QLineEdit* name = sheet->ImportPage()->FileNameEdit();
+  name->setFocus();
+  QTest::keyClicks(name, QString::fromStdString(dir.File("in.txt")));
+  QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
+  ASSERT_EQ(store.RecordCount(), 2u);
+  ASSERT_EQ(rows.rows.size(), 2u);
+  EXPECT_EQ(rows.rows[0].text, "M\xFCller");
+  EXPECT_EQ(store.FieldText(rows.rows[0].id, 1), "Hans");
+  EXPECT_EQ(rows.rows[1].text, "\xC9mile");
+  EXPECT_EQ(store.FieldText(rows.rows[1].id, 1), "Zo\xEB");
+  EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(FileSheetTest, FailuresAreReported) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -109,6 +110,14 @@ TEST_F(TextEngineTest, ImportTable) {
        "Doe\x01Jane\x01\r\nRoe\x01Rick\x01\r\n",
        Order({{kLast, kNonAlphaNumeric}, {kFirst, kNonAlphaNumeric}}),
        {{"Doe", "Jane"}, {"Roe", "Rick"}}},
+      {"accented letters are text",
+       "M\xDCLLER,hans\r\n\xC5SA,\xE9MILE \xD8STER\r\n",
+       lastFirst,
+       {{"M\xFCller", "Hans"}, {"\xC5sa", "\xC9mile \xD8ster"}}},
+      {"utf-8 text is read as windows-1252",
+       "M\xC3\xBCller,Hans\r\n\xC5\x81ukasz,Zo\xC3\xAB\r\n",
+       lastFirst,
+       {{"M\xFCller", "Hans"}, {"?ukasz", "Zo\xEB"}}},
       {"0x1A ends the file", "Doe,Jane\r\n\x1ARoe,Rick\r\n", lastFirst, {{"Doe", "Jane"}}},
       {"0x1A inside a record keeps its start", "Doe,Ja\x1Ane\r\n", lastFirst, {{"Doe", "Ja"}}},
       {"empty lines are skipped",
@@ -214,6 +223,33 @@ TEST_F(TextEngineTest, ExportWritesChainOrderWithBlankForEmptyFields) {
     ASSERT_TRUE(engine.ExportFile(path, store, c.order).ok());
     EXPECT_EQ(ReadAll(path), c.expected);
   }
+}
+
+// Records cut short or pasted from outside may hold zero bytes: a text ends at
+// its first one, and one that begins with it is empty.
+TEST_F(TextEngineTest, ExportWritesNoZeroBytes) {
+  auto buffer = books::NewRecordBuffer();
+  std::vector<std::uint8_t> image(books::kRecordHeaderSize + 64, 0);
+  const std::string last("Do\0e", 4), first("\0Jane", 5), notes("note\0\0\0", 7);
+  image[kLast - 1] = static_cast<std::uint8_t>(last.size());
+  image[kFirst - 1] = static_cast<std::uint8_t>(first.size());
+  books::StoreU16(image.data() + books::kNotesLengthOffset,
+                  static_cast<std::uint16_t>(notes.size()));
+  books::StoreU16(image.data() + books::kDataLengthOffset, 64);
+  std::uint8_t* data = image.data() + books::kRecordHeaderSize;
+  std::memcpy(data, first.data(), first.size());  // field 1 comes before field 3
+  std::memcpy(data + first.size(), last.data(), last.size());
+  std::memcpy(data + first.size() + last.size(), notes.data(), notes.size());
+  ASSERT_NE(store.InsertRawRecord(image.data(), image.size()), 0);
+
+  TempDir dir;
+  ASSERT_TRUE(engine
+                  .ExportFile(dir.File("out.txt"), store,
+                              Order({{kLast, kComma}, {kFirst, kComma}, {kNotes, kCrLf}}))
+                  .ok());
+  const std::string written = ReadAll(dir.File("out.txt"));
+  EXPECT_EQ(written, "Do, ,note\r\n");
+  EXPECT_EQ(written.find('\0'), std::string::npos);
 }
 
 TEST_F(TextEngineTest, ExportReadsBackWithTheSameOrder) {

@@ -72,10 +72,14 @@ TEST(TextFieldReaderTest, FieldsUnderEachDelimiter) {
        {{8, "Mary Ann"}, {5, "Smith"}, {1, "x"}}},
       {"tab", "a b\t\tc\r\n", {kTab, kTab, kCrLf}, {{3, "a b"}, {1, ""}, {1, "c"}}},
       {"non alpha numeric skips to printable",
-       "ab\x01\x02\x80\x1F"
+       "ab\x01\x02\x1F"
        "cd\r\nef",
        {kNonAlphaNumeric},
        {{2, "ab"}, {2, "cd"}, {2, "ef"}}},
+      {"non alpha numeric keeps letters from 0x80 up",
+       "M\xFCller\x01\xC6r\xF8",
+       {kNonAlphaNumeric},
+       {{6, "M\xFCller"}, {3, "\xC6r\xF8"}}},
       {"non alpha numeric empty field", "\x01x", {kNonAlphaNumeric}, {{1, ""}, {1, "x"}}},
       {"0x1A ends the input",
        "a,b\r\nc\x1A,d\r\n",
@@ -91,9 +95,14 @@ TEST(TextFieldReaderTest, FieldsUnderEachDelimiter) {
        {kComma},
        {{2, "ab"}, {2, "cd"}, {1, "e"}}},
       {"tab ends a comma field", "a\tb,c", {kComma}, {{1, "a"}, {1, "b"}, {1, "c"}}},
-      {"crlf entry skips leading high bytes", "\x84\x99x\r\n", {kCrLf}, {{1, "x"}}},
+      {"crlf entry keeps leading high bytes", "\xC4rger\r\n", {kCrLf}, {{5, "\xC4rger"}}},
+      {"crlf entry skips leading control bytes", "\x02\x03x\r\n", {kCrLf}, {{1, "x"}}},
+      {"accented letters neither split nor start a field",
+       "\"M\xDCLLER\",\xC9mile\r\n",
+       {kComma, kCrLf},
+       {{8, "\"M\xDCLLER\""}, {5, "\xC9mile"}}},
       {"leading unplain bytes cut",
-       "\x84\x86"
+       "\x7F\x7F"
        "ab,\x84,",
        {kComma},
        {{2, "ab"}, {1, "\x84"}}},
@@ -171,6 +180,66 @@ TEST(TextFieldReaderTest, FileInputMatchesMemoryAcrossChunks) {
   TextInput missing;
   EXPECT_TRUE(missing.Open(dir.File("none.txt")));
   EXPECT_EQ(missing.Next(), -1);
+}
+
+// The file layer: a UTF-8 file with characters beyond ASCII arrives as
+// Windows-1252 bytes, whatever the chunk size (sequences split between
+// chunks too); any other file arrives as it is.
+TEST(TextInputTest, Utf8FilesArriveAsWindows1252InEveryChunkSize) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string bytes;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"utf-8",
+       "M\xC3\xBCller,Hans\r\n\xC3\x85sa,\xC3\x96"
+       "berg\r\n\xE2\x82\xAC",
+       "M\xFCller,Hans\r\n\xC5sa,\xD6"
+       "berg\r\n\x80",
+       true},
+      {"no 1252 form", "\xC5\x81ukasz,\xE4\xB8\xAD\xF0\x9F\x98\x80", "?ukasz,??", true},
+      {"byte-order mark dropped", "\xEF\xBB\xBF\xC3\xA9mile", "\xE9mile", true},
+      {"windows-1252 as it is", "M\xFCller,\xC5sa", "M\xFCller,\xC5sa", false},
+      {"utf-8 until a 1252 byte late", "\xC3\xA9" + std::string(40, 'x') + "\xE9",
+       "\xC3\xA9" + std::string(40, 'x') + "\xE9", false},
+      {"ascii", "Doe,Jane\r\n", "Doe,Jane\r\n", false},
+      {"empty", "", "", false},
+  };
+  config_test::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    config_test::WriteAll(dir.File("in.txt"), c.file);
+    for (std::size_t chunk : {1, 2, 3, 5, 4096}) {
+      TextInput file;
+      ASSERT_FALSE(file.Open(dir.File("in.txt"), chunk));
+      EXPECT_EQ(file.IsUtf8(), c.utf8);
+      std::string read;
+      for (int b = file.Next(); b >= 0; b = file.Next()) read += static_cast<char>(b);
+      EXPECT_EQ(read, c.bytes) << "chunk " << chunk;
+      EXPECT_FALSE(file.error());
+    }
+    TextInput memory(c.file);
+    std::string read;
+    for (int b = memory.Next(); b >= 0; b = memory.Next()) read += static_cast<char>(b);
+    EXPECT_EQ(read, c.bytes) << "from memory";
+  }
+}
+
+// Stepping back over a chunk border, on a converted file too.
+TEST(TextInputTest, BackWorksAcrossChunkBorders) {
+  config_test::TempDir dir;
+  config_test::WriteAll(dir.File("in.txt"), "a\xC3\xA9\x01\x02\xC3\xA9z\x01q");
+  for (std::size_t chunk : {1, 2, 3}) {
+    TextInput file;
+    ASSERT_FALSE(file.Open(dir.File("in.txt"), chunk));
+    TextFieldReader reader;
+    char b[255];
+    std::vector<std::string> fields;
+    while (reader.ReadField(b, file, 254, {1, kNonAlphaNumeric}) > 0) fields.emplace_back(b);
+    EXPECT_EQ(fields, (std::vector<std::string>{"a\xE9", "\xE9z", "q"})) << chunk;
+  }
 }
 
 }  // namespace

@@ -11,10 +11,11 @@ TEST(TextRulesTest, PrintableAndPlainSets) {
     if (IsPrintableChar(static_cast<unsigned char>(c))) printable += static_cast<char>(c);
     if (IsPlainChar(static_cast<unsigned char>(c))) plain += static_cast<char>(c);
   }
-  std::string ascii;
+  std::string ascii, high;
   for (int c = 0x20; c <= 0x7D; ++c) ascii += static_cast<char>(c);
-  EXPECT_EQ(printable, ascii + "\x84\x86\x8E\x8F\x94\x99");
-  EXPECT_EQ(plain, "\n\r" + ascii + "~");
+  for (int c = 0x80; c <= 0xFF; ++c) high += static_cast<char>(c);  // text, "Müller"
+  EXPECT_EQ(printable, ascii + high);
+  EXPECT_EQ(plain, "\n\r" + ascii + "~" + high);
 }
 
 TEST(TextRulesTest, DelimitersEndFieldsAndWriteTheirText) {
@@ -24,8 +25,8 @@ TEST(TextRulesTest, DelimitersEndFieldsAndWriteTheirText) {
     std::string endsAt;  // positions of text that end a field
     std::string_view exportText;
   } cases[] = {
-      {kMultipleSpaces, "2", " "}, {kSingleSpace, "12", " "},           {kTab, "4", "\t"},
-      {kCrLf, "56", "\r\n"},       {kNonAlphaNumeric, "45689", "\x01"}, {kComma, "7", ","},
+      {kMultipleSpaces, "2", " "}, {kSingleSpace, "12", " "},          {kTab, "4", "\t"},
+      {kCrLf, "56", "\r\n"},       {kNonAlphaNumeric, "4568", "\x01"}, {kComma, "7", ","},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

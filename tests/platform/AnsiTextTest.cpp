@@ -70,4 +70,40 @@ TEST(AnsiText, UnmappableAndMalformedBecomeQuestionMarks) {
   for (const Case& c : cases) EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
 }
 
+// A text converted in pieces, split anywhere (inside a sequence too), gives
+// what the whole text gives, and the same verdict on whether it is UTF-8.
+TEST(AnsiText, PiecesConvertAsTheWholeText) {
+  struct Case {
+    std::string text;
+    bool utf8BeyondAscii;
+  };
+  const Case cases[] = {
+      {"M\xC3\xBCller, \xC3\x85sa \xE2\x82\xAC \xF0\x9F\x98\x80 \xC5\x81", true},
+      {"plain ASCII only", false},
+      {"", false},
+      {"\xEF\xBB\xBFwith a mark", true},
+      {"M\xFCller", false},                  // Windows-1252
+      {"ok \xC3\xA9 then \xE2\x82", false},  // cut at the end
+      {"\xC3(", false},
+      {"\xED\xA0\x80", false},  // surrogate
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::IsUtf8BeyondAscii(c.text), c.utf8BeyondAscii) << c.text;
+    const std::string whole = Utf8ToAnsi(c.text);
+    for (std::size_t split = 0; split <= c.text.size(); ++split) {
+      for (std::size_t second = split; second <= c.text.size(); second += 3) {
+        platform::Utf8ToAnsiConverter converter;
+        std::string out(c.text.size() + 3, '\0');
+        std::size_t n = converter.Convert(c.text.data(), split, out.data());
+        n += converter.Convert(c.text.data() + split, second - split, out.data() + n);
+        n += converter.Convert(c.text.data() + second, c.text.size() - second, out.data() + n);
+        n += converter.Finish(out.data() + n);
+        out.resize(n);
+        ASSERT_EQ(out, whole) << c.text << " split at " << split << ", " << second;
+        EXPECT_EQ(converter.Valid() && converter.SawNonAscii(), c.utf8BeyondAscii);
+      }
+    }
+  }
+}
+
 }  // namespace
