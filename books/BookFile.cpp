@@ -323,9 +323,7 @@ void BookLoaderThread(CBookFile* book, std::stop_token stop) {
           IndexRow row;
           row.id = id;
           if (column1 >= 0) {
-            // The text as the unpacked field gives it: up to its first zero.
-            const std::string_view text = store.FieldText(id, column1);
-            row.text.assign(text.data(), strnlen(text.data(), text.size()));
+            row.text = TextUpToZero(store.FieldText(id, column1));
           }
           rows.push_back(std::move(row));
         }

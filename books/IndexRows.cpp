@@ -18,8 +18,7 @@ bool TextBelow(const std::string& a, const std::string& b) {
 
 std::string IndexCellText(const RecordStore& store, RecordId id, int n) {
   std::string_view text = store.FieldText(id, n);
-  text = text.substr(0, std::min(text.size(), kMaxCellText));
-  text = text.substr(0, std::min(text.size(), text.find('\0')));
+  text = TextUpToZero(text.substr(0, std::min(text.size(), kMaxCellText)));
   std::string cell(text);
   for (char& c : cell) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
@@ -29,8 +28,7 @@ std::string IndexCellText(const RecordStore& store, RecordId id, int n) {
 
 std::string IndexRowText(const RecordStore& store, RecordId id, int n) {
   if (n < 0) return {};
-  const std::string_view text = store.FieldText(id, n);
-  return std::string(text.substr(0, text.find('\0')));
+  return std::string(TextUpToZero(store.FieldText(id, n)));
 }
 
 std::size_t IndexRows::InsertPosition(const std::string& text) const {

@@ -153,6 +153,13 @@ void UnpackRecord(const std::uint8_t* image, RecordBuffer* buffer);
 
 // Field n's stored bytes in place (for 29: the raw links area).
 std::string_view StoredFieldText(const std::uint8_t* image, int n);
+
+// A stored text as every reader of texts takes it (the unpacked record, the
+// index, the clipboard text, export): up to its first zero byte. Records cut
+// short or pasted from outside may hold zeros.
+inline std::string_view TextUpToZero(std::string_view text) {
+  return text.substr(0, text.find('\0'));
+}
 // Copies field n's stored bytes and a terminating zero. The destination holds
 // 256 bytes for fields 0-27 and 65,536 for fields 28 and 29.
 void ReadStoredField(const std::uint8_t* image, int n, char* destination);

@@ -125,9 +125,11 @@ bool TextEngine::ExportRecords(books::RecordStore& store, const FieldOrder& orde
       if (image == nullptr) break;
       for (int k = 0; k < entries; ++k) {
         const FieldOrderEntry& entry = order[k];
-        std::string_view text = entry.IsDiscard()
-                                    ? std::string_view()
-                                    : books::StoredFieldText(image, entry.BookField());
+        // A text ends at its first zero byte, as the index shows it.
+        std::string_view text =
+            entry.IsDiscard()
+                ? std::string_view()
+                : books::TextUpToZero(books::StoredFieldText(image, entry.BookField()));
         chunk.append(text.empty() ? std::string_view(" ") : text);
         chunk.append(DelimiterText(entry));
       }
