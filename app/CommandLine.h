@@ -8,11 +8,7 @@
 
 #include <QStringList>
 
-// The books of a raw command line in the order they are opened: split at
-// '|' from the end into at most twelve names (what precedes the eleventh '|'
-// from the end stays one name), the last name first. An empty name ends the
-// list.
-std::vector<std::string> SplitCommandLineBooks(std::string_view raw);
+#include "common/CommandLineNames.h"
 
 // The raw command line of the program's arguments (without the program
 // name): each argument is one name, joined with '|'; switches are left out.
