@@ -127,9 +127,9 @@ int BookFields::FindFieldByCode(std::uint32_t code) const {
   return -1;
 }
 
-int BookFields::FindLastUpdateField() const {
+int BookFields::FindStampField(std::uint32_t code) const {
   for (int i = 0; i < kShortFieldCount; ++i) {
-    if (defs[i].Code() == kCodeLastUpdate) return i;
+    if (defs[i].Code() == code) return i;
   }
   return -1;
 }

@@ -107,9 +107,11 @@ class BookFields {
 
   int FindFieldByRole(std::uint32_t code) const;  // fields 0-29, or -1
   int FindFieldByCode(std::uint32_t code) const;  // fields 0-28, or -1
-  // The field that adds stamp: the first of fields 0-27 with the Last Update
-  // format (the notes never take a stamp), or -1.
-  int FindLastUpdateField() const;
+  // The field that a stamp of a date-stamp format goes into: the first of
+  // fields 0-27 with that format (the notes never take a stamp), or -1.
+  int FindStampField(std::uint32_t code) const;
+  // The field that adds stamp: FindStampField of Last Update.
+  int FindLastUpdateField() const { return FindStampField(kCodeLastUpdate); }
   // The postal-code field: code 0A, else 0B, else 0C; -1 when none.
   int FindPostalCodeField() const;
   int FieldOfColumn(int column) const;  // fields 0-29, or -1

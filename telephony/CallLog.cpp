@@ -83,7 +83,7 @@ CallLogResult LogCallInBook(CallLogBook& book, books::RecordId id, std::string_v
     std::unique_lock lock(store.Mutex());
     if (id == 0 || store.ReadRecord(id, buffer.get()) == 0) return {CallLogStatus::NoRecord, 0};
     const std::string stamp = books::RecordDateStamp();
-    const int stampField = fields.FindFieldByCode(stampCode);
+    const int stampField = fields.FindStampField(stampCode);
     if (stampField >= 0) books::SetBufferField(buffer.get(), stampField, stamp);
     // The store stamps Last Update as it adds; stamping first counts it.
     const int updateField = fields.FindLastUpdateField();

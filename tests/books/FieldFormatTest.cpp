@@ -138,6 +138,10 @@ TEST(FieldFormat, TheNotesNeverTakeAStamp) {
   EXPECT_EQ(fields.FindLastUpdateField(), -1);  // an older book: the notes stay
   fields.SetFieldCode(27, kCodeLastUpdate);
   EXPECT_EQ(fields.FindLastUpdateField(), 27);
+  fields.SetFieldCode(kNotesField, kCodeLastCall);
+  EXPECT_EQ(fields.FindStampField(kCodeLastCall), -1);  // a call is not logged over the notes
+  fields.SetFieldCode(24, kCodeLastCall);
+  EXPECT_EQ(fields.FindStampField(kCodeLastCall), 24);
 
   for (std::uint32_t code : {kCodeLastCall, kCodeLastUpdate, kCodeLastFax, kCodeLastEMail}) {
     EXPECT_FALSE(FieldTakesFormat(kNotesField, code)) << code;
