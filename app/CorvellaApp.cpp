@@ -32,6 +32,8 @@
 #include "postal/ui/PostalFileDialog.h"
 #include "postal/ui/RecordVerifyDlg.h"
 #include "resources/StringTable.h"
+#include "scheduler/ui/ScheduleDoc.h"
+#include "scheduler/ui/ScheduleView.h"
 
 namespace {
 
@@ -213,25 +215,31 @@ void CCorvellaApp::RegisterTemplates() {
   using platform::ui::DocTemplate;
   struct Registration {
     unsigned docString;
+    DocTemplate::DocumentFactory makeDocument;
     DocTemplate::ViewFactory makeView;
     bool fileNew;  // offered by File New
     DocTemplate** kept;
   };
-  // In the order of registration. The schedule (148) and server (247)
-  // templates join after the phone book, offered by File New, when their
-  // subsystems are built. The linked-files window opens only from Edit >
-  // Link on a book, so File New does not offer it.
+  // In the order of registration. The server template (247) joins after
+  // the schedule, offered by File New, when its subsystem is built. The
+  // linked-files window opens only from Edit > Link on a book, so File New
+  // does not offer it.
   const Registration registrations[] = {
-      {StringId::kPhoneBookDocument, bookParts_.makeBookView, true, &bookTemplate_},
-      {StringId::kOleLinksDocument, bookParts_.makeLinksView, false, &oleLinksTemplate_},
+      {StringId::kPhoneBookDocument, bookParts_.makeBookDocument, bookParts_.makeBookView, true,
+       &bookTemplate_},
+      {StringId::kScheduleDocument, [] { return std::make_unique<CScheduleDoc>(); },
+       [] { return new CScheduleView; }, true, nullptr},
+      {StringId::kOleLinksDocument, bookParts_.makeBookDocument, bookParts_.makeLinksView, false,
+       &oleLinksTemplate_},
   };
   platform::ui::DocManager* manager = Documents();
   auto frame = [] { return new CCorvellaChildFrame; };
   for (const Registration& r : registrations) {
-    auto made = std::make_unique<DocTemplate>(r.docString, StringText(r.docString),
-                                              bookParts_.makeBookDocument, r.makeView, frame);
+    auto made = std::make_unique<DocTemplate>(r.docString, StringText(r.docString), r.makeDocument,
+                                              r.makeView, frame);
     made->SetOffersFileNew(r.fileNew);
-    *r.kept = manager->AddTemplate(std::move(made));
+    DocTemplate* added = manager->AddTemplate(std::move(made));
+    if (r.kept != nullptr) *r.kept = added;
   }
 }
 

@@ -61,6 +61,7 @@ constexpr int kIdAddRecord = 32772;
 constexpr int kIdDeleteSelected = 32774;
 constexpr int kIdUpdateRecord = 32776;
 constexpr int kIdEditEdit = 32778;
+constexpr int kIdScheduleFont = 32780;
 constexpr int kIdFormatFields = 32782;
 constexpr int kIdContact = 32784;
 constexpr int kIdSearchRecords = 32805;
@@ -163,6 +164,8 @@ CCorvellaFrame::CCorvellaFrame(CCorvellaApp& app) : app_(app) {
 
 CCorvellaFrame::~CCorvellaFrame() {
   if (books::ui::GetBookFrameOperations() == this) books::ui::SetBookFrameOperations(nullptr);
+  if (scheduler::ui::GetScheduleFrameOperations() == this)
+    scheduler::ui::SetScheduleFrameOperations(nullptr);
 }
 
 bool CCorvellaFrame::OnCreate() {
@@ -182,6 +185,7 @@ bool CCorvellaFrame::OnCreate() {
 
   CSettings().ChangeToDataDirectory();
   books::ui::SetBookFrameOperations(this);
+  scheduler::ui::SetScheduleFrameOperations(this);
 
   recordWindowTimer_ = new QTimer(this);
   recordWindowTimer_->setSingleShot(true);
@@ -270,7 +274,8 @@ void CCorvellaFrame::AddAccelerators() {
                     {kIdDeleteSelected, "&Delete Selected Records"},
                     {kIdUpdateRecord, "&Update Record"},
                     {kIdContact, "&Contact..."},
-                    {kIdEditEdit, "&Edit"}});
+                    {kIdEditEdit, "&Edit"},
+                    {kIdScheduleFont, "&Font"}});
   addMenu("&View", {{kIdSearchRecords, nullptr},
                     {kIdChangeRecords, "&Change Records"},
                     {kIdFormatFields, "&Format Fields"},
@@ -567,6 +572,10 @@ void CCorvellaFrame::HideEventsWindow() {
 
 std::uint32_t CCorvellaFrame::GetSelectedEvent() const {
   return Alive(events_) ? events_.object->SelectedEvent() : 0;
+}
+
+void CCorvellaFrame::WinHelp(int context) {
+  app_.WinHelp(context);
 }
 
 void CCorvellaFrame::HidePopups() {

@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Rect.h"
 #include "platform/ui/MainFrame.h"
+#include "scheduler/ui/ScheduleFrameOperations.h"
 
 class CBookStatusBar;
 class CCorvellaApp;
@@ -27,7 +28,8 @@ class ScheduleEditToolWindow;
 
 class CCorvellaFrame : public platform::ui::MainFrame,
                        public SettingsOwnerWindow,
-                       public books::ui::BookFrameOperations {
+                       public books::ui::BookFrameOperations,
+                       public scheduler::ui::ScheduleFrameOperations {
   Q_OBJECT
  public:
   // Private commands.
@@ -83,13 +85,15 @@ class CCorvellaFrame : public platform::ui::MainFrame,
   void HideRecordWindow();
   bool ShowConfigPage(int page) override;
   void HideConfigWindow();
-  void ShowSchedule(int day, std::uint32_t eventId);
-  void HideSchedule();
-  void ShowScheduledEvents(int day, int month, int year);
-  void ShowEventsWindow();
-  void HideEventsWindow();
-  std::uint32_t GetSelectedEvent() const;
+  void ShowSchedule(int day, std::uint32_t eventId) override;
+  void HideSchedule() override;
+  void ShowScheduledEvents(int day, int month, int year) override;
+  void ShowEventsWindow() override;
+  void HideEventsWindow() override;
+  std::uint32_t GetSelectedEvent() const override;
   void HidePopups() override;
+  // The application's help at a topic.
+  void WinHelp(int context) override;
 
   // The application's start-up state, for the first book's placement.
   bool StartupFinished() const override;

@@ -1,6 +1,8 @@
 #include "app/Subsystems.h"
 
 #include "app/AppConfigWindow.h"
+#include "app/AppEventsWindow.h"
+#include "app/AppScheduleEditWindow.h"
 #include "app/CorvellaApp.h"
 #include "app/CorvellaFrame.h"
 #include "books/ui/BookViewHooks.h"
@@ -23,5 +25,9 @@ void InstallSubsystems(CCorvellaApp& app, postal::CPostalDatabase& database) {
     });
     frame.SetConfigWindowFactory(
         [&database](CCorvellaFrame& owner) { return new CAppConfigWindow(owner, database); });
+    frame.SetScheduleEditWindowFactory(
+        [](CCorvellaFrame& owner) { return new CAppScheduleEditWindow(&owner); });
+    frame.SetEventsWindowFactory(
+        [](CCorvellaFrame& owner) { return new CAppEventsWindow(&owner); });
   });
 }

@@ -2,7 +2,8 @@
 // Wires the program's subsystems into the application before its start-up:
 // the postal-codes database (opened at start-up, offered for saving at
 // close, matched by the index views' Verify), the record window and the
-// configuration window of the main frame. main() and the application tests
+// configuration window, the event editor and the event list of the main
+// frame. main() and the application tests
 // run this same wiring.
 
 class CCorvellaApp;

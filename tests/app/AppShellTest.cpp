@@ -102,12 +102,16 @@ TEST_F(AppShellTest, StartupRunsItsStepsInOrderAndOpensBooksLastFirst) {
   EXPECT_TRUE(app->StartupFinished());
   EXPECT_EQ(postalPath, platform::JoinPath(dir.path().toStdString(), "Postal.Codes"));
   EXPECT_TRUE(app->Frame()->isVisible());
-  // The templates: phone book first, then the OLE links.
+  // The templates: phone book first, the schedule right after it, then the
+  // OLE links.
   const auto templates = app->Documents()->Templates();
-  ASSERT_EQ(templates.size(), 2u);
+  ASSERT_EQ(templates.size(), 3u);
   EXPECT_EQ(templates[0]->ResourceId(), 129);
-  EXPECT_EQ(templates[1]->ResourceId(), 229);
-  EXPECT_EQ(app->OleLinksTemplate(), templates[1]);
+  EXPECT_EQ(templates[1]->ResourceId(), 148);
+  EXPECT_EQ(templates[1]->GetDocString(platform::ui::DocTemplate::DocString::FilterExt),
+            QStringLiteral(".ZQS"));
+  EXPECT_EQ(templates[2]->ResourceId(), 229);
+  EXPECT_EQ(app->OleLinksTemplate(), templates[2]);
 
   std::vector<platform::ui::Document*> books;
   EXPECT_EQ(app->GetOpenBooks(books), 3);

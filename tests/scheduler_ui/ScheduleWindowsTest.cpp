@@ -1,0 +1,541 @@
+// The scheduler in the running application: File New makes a schedule whose
+// calendar moves by its header buttons and picks days by clicks, the editor
+// adds and updates events typed into it, the list shows and sorts them and
+// knows which schedule it lists, the minute scan fires due events on the
+// clock while the schedule is open, and the file keeps what was saved.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+#include <chrono>
+
+#include "app/AppEventsWindow.h"
+#include "app/AppScheduleEditWindow.h"
+#include "app/CorvellaApp.h"
+#include "app/CorvellaFrame.h"
+#include "common/Settings.h"
+#include "platform/LocalTime.h"
+#include "platform/services/ui/ProgramStarter.h"
+#include "platform/services/ui/SoundPlayer.h"
+#include "platform/ui/ChildFrame.h"
+#include "platform/ui/CommonDialogs.h"
+#include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/ModalAnswerer.h"
+#include "platform/ui/WindowHandles.h"
+#include "resources/StringTable.h"
+#include "scheduler/ScheduleFile.h"
+#include "scheduler/ui/ScheduleDoc.h"
+#include "scheduler/ui/ScheduleEditFrame.h"
+#include "scheduler/ui/ScheduleListFrame.h"
+#include "scheduler/ui/ScheduleListPage.h"
+#include "scheduler/ui/ScheduleListSheet.h"
+#include "scheduler/ui/ScheduleSheet.h"
+#include "scheduler/ui/ScheduleView.h"
+#include "tests/support/AppTest.h"
+#include "tests/support/QtWait.h"
+
+namespace {
+
+using platform::MakeLocalDateTime;
+using scheduler::EventId;
+using scheduler::ScheduleEvent;
+using test_qt::PumpUntil;
+
+QPoint Centre(const platform::Rect& r) {
+  return QPoint(r.left + r.Width() / 2, r.top + r.Height() / 2);
+}
+
+ScheduleEvent Event(const std::string& title, int day, int hour, int minute) {
+  ScheduleEvent event;
+  event.day = day;
+  event.month = 3;
+  event.year = 1998;
+  event.hour = hour;
+  event.minute = minute;
+  event.messageFlag = 1;
+  event.title = title;
+  return event;
+}
+
+// Sounds that play or fail as told, and what was asked of them.
+class FakeSounds : public platform::services::SoundPlayer {
+ public:
+  bool PlayAsync(const QString& path) override {
+    calls.push_back("async " + path.toStdString());
+    return playable;
+  }
+  bool PlayAndWait(const QString& path) override {
+    calls.push_back("wait " + path.toStdString());
+    return playable;
+  }
+  void Beep() override { calls.push_back("beep"); }
+  std::vector<std::string> calls;
+  bool playable = false;
+};
+
+class ScheduleWindowsTest : public AppTest {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    platform::services::SetSoundPlayer(&sounds);
+    platform::services::SetProgramStarterForTesting([this](const QStringList& args) {
+      started.push_back(args);
+      return true;
+    });
+    platform::SetClockForTesting(MakeLocalDateTime(1998, 3, 5, 9, 0, 30));
+    NewApp();
+    app->SetFrameSetup([](CCorvellaFrame& frame) {
+      frame.SetScheduleEditWindowFactory(
+          [](CCorvellaFrame& owner) { return new CAppScheduleEditWindow(&owner); });
+      frame.SetEventsWindowFactory(
+          [](CCorvellaFrame& owner) { return new CAppEventsWindow(&owner); });
+    });
+    ASSERT_TRUE(app->InitInstance({}));
+    app->Frame()->show();
+    app->Frame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app->Frame()));
+    app->Documents()->SetTemplateChooser(
+        [](const std::vector<platform::ui::DocTemplate*>& offered) {
+          for (platform::ui::DocTemplate* t : offered)
+            if (t->ResourceId() == 148) return t;
+          return static_cast<platform::ui::DocTemplate*>(nullptr);
+        });
+  }
+  void TearDown() override {
+    platform::services::SetSoundPlayer(nullptr);
+    platform::services::SetProgramStarterForTesting({});
+    CScheduleView::SetMsPerMinuteForTesting(0);
+    AppTest::TearDown();
+    platform::ResetClockForTesting();
+  }
+
+  // File New, as the user asks for it.
+  CScheduleView* NewSchedule() {
+    QTest::keyClick(app->Frame(), Qt::Key_N, Qt::ControlModifier);
+    auto* view = dynamic_cast<CScheduleView*>(app->Frame()->ActiveView());
+    if (view != nullptr) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(view));
+    }
+    return view;
+  }
+  CScheduleSheet* Editor() const {
+    auto* frame = app->Frame()->findChild<CScheduleEditFrame*>();
+    return frame != nullptr ? frame->Sheet() : nullptr;
+  }
+  CScheduleListSheet* List() const {
+    auto* frame = app->Frame()->findChild<CScheduleListFrame*>();
+    return frame != nullptr ? frame->Sheet() : nullptr;
+  }
+  static scheduler::CScheduleFile& Store(CScheduleView* view) {
+    return *view->GetDocument()->ScheduleFile();
+  }
+  static platform::Rect CellOf(const CScheduleView* view, int day) {
+    for (const scheduler::DayCell& cell : view->Layout().cells)
+      if (cell.day == day) return cell.rect;
+    return {};
+  }
+  static std::vector<std::string> ListTitles(CScheduleListSheet* list) {
+    std::vector<std::string> titles;
+    QAbstractItemModel* model = list->Page()->List()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      titles.push_back(model->index(row, 3).data().toString().toStdString());
+    return titles;
+  }
+  template <typename T>
+  T* Find(QWidget* parent, const char* name) {
+    T* widget = parent->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  // Selects all of an edit's text and types over it.
+  static void TypeOver(QWidget* edit, const QString& text) {
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+  }
+  static void ShowTab(CScheduleSheet* sheet, int index) {
+    QTabBar* bar = sheet->Tabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+  }
+
+  FakeSounds sounds;
+  std::vector<QStringList> started;
+};
+
+TEST_F(ScheduleWindowsTest, CalendarOpensOnTodayAndItsButtonsMoveMonthAndYear) {
+  platform::SetClockForTesting(MakeLocalDateTime(1999, 1, 15, 10, 0, 30));
+  CScheduleView* view = NewSchedule();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->ShownMonth(), 1);
+  EXPECT_EQ(view->ShownYear(), 1999);
+  EXPECT_EQ(view->SelectedDay(), 15);
+  EXPECT_EQ(view->Layout().grid.right, view->width() - 1);  // its real client area
+  EXPECT_EQ(view->Layout().cells[5].day, 1);                // a Friday
+
+  struct Step {
+    platform::Rect scheduler::CalendarLayout::*button;
+    int month, year;
+  };
+  const Step steps[] = {
+      {&scheduler::CalendarLayout::previousMonth, 12, 1998},
+      {&scheduler::CalendarLayout::nextYear, 12, 1999},
+      {&scheduler::CalendarLayout::nextMonth, 1, 2000},
+      {&scheduler::CalendarLayout::previousYear, 1, 1999},
+      {&scheduler::CalendarLayout::previousYear, 1, 1998},
+      {&scheduler::CalendarLayout::nextMonth, 2, 1998},
+  };
+  for (const Step& step : steps) {
+    QTest::mouseClick(view, Qt::LeftButton, {}, Centre(view->Layout().*step.button));
+    EXPECT_EQ(view->ShownMonth(), step.month);
+    EXPECT_EQ(view->ShownYear(), step.year);
+  }
+  // February 1998: four weeks from Sunday the 1st to the 28th.
+  EXPECT_EQ(view->Layout().cells[0].day, 1);
+  EXPECT_EQ(view->Layout().cells[27].day, 28);
+  EXPECT_EQ(view->Layout().cells[28].day, 0);
+  QTest::mouseClick(view, Qt::LeftButton, {}, Centre(CellOf(view, 24)));
+  EXPECT_EQ(view->SelectedDay(), 24);
+  // A click between the cells of the header picks nothing.
+  QTest::mouseClick(view, Qt::LeftButton, {}, Centre(view->Layout().monthText));
+  EXPECT_EQ(view->SelectedDay(), 24);
+  EXPECT_EQ(view->ShownMonth(), 2);
+}
+
+TEST_F(ScheduleWindowsTest, EventTypedIntoTheEditorIsAddedAndUpdated) {
+  CScheduleView* view = NewSchedule();
+  ASSERT_NE(view, nullptr);
+  QTest::mouseDClick(view, Qt::LeftButton, {}, Centre(CellOf(view, 20)));
+  CScheduleSheet* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->window()->isVisible());
+  EXPECT_TRUE(editor->Button(CScheduleSheet::kIdAdd)->isEnabled());
+  EXPECT_FALSE(editor->Button(CScheduleSheet::kIdUpdate)->isEnabled());
+
+  QTest::keyClicks(Find<QLineEdit>(editor, "title"), QStringLiteral("Dentist"));
+  QTest::keyClicks(Find<QPlainTextEdit>(editor, "description"), QStringLiteral("Bring the card"));
+  ShowTab(editor, 1);
+  EXPECT_EQ(Find<QSpinBox>(editor, "day")->value(), 20);
+  TypeOver(Find<QSpinBox>(editor, "hour"), QStringLiteral("3"));
+  TypeOver(Find<QSpinBox>(editor, "minute"), QStringLiteral("45"));
+  QComboBox* ampm = Find<QComboBox>(editor, "ampm");
+  ampm->setFocus();
+  QTest::keyClick(ampm, Qt::Key_Down);
+  QCheckBox* notify = Find<QCheckBox>(editor, "notify");
+  QTest::mouseClick(notify, Qt::LeftButton, {}, QPoint(5, notify->height() / 2));
+  TypeOver(Find<QSpinBox>(editor, "noticeAmount"), QStringLiteral("30"));
+  ShowTab(editor, 2);
+  QTest::keyClicks(Find<QLineEdit>(editor, "command"), QStringLiteral("notify-send hi"));
+  QCheckBox* message = Find<QCheckBox>(editor, "message");
+  QTest::mouseClick(message, Qt::LeftButton, {}, QPoint(5, message->height() / 2));
+  QTest::mouseClick(editor->Button(CScheduleSheet::kIdAdd), Qt::LeftButton);
+
+  EXPECT_FALSE(editor->window()->isVisible());
+  EXPECT_TRUE(view->GetDocument()->IsModified());
+  ASSERT_EQ(Store(view).EventCount(), 1u);
+  ScheduleEvent stored;
+  ASSERT_TRUE(Store(view).GetEvent(Store(view).GetHead(), stored));
+  ScheduleEvent expected = Event("Dentist", 20, 15, 45);
+  expected.description = "Bring the card";
+  expected.noticeFlag = 1;
+  expected.noticeAmount = 30;
+  expected.command = "notify-send hi";
+  EXPECT_EQ(stored, expected);
+
+  // The list of that day, and the editor on its row.
+  QTest::mouseClick(view, Qt::RightButton, {}, Centre(CellOf(view, 20)));
+  CScheduleListSheet* list = List();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->window()->isVisible());
+  EXPECT_EQ(ListTitles(list), std::vector<std::string>{"Dentist"});
+  QTreeView* rows = list->Page()->List();
+  const QPoint row = rows->visualRect(rows->model()->index(0, 3)).center();
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, row);
+  QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, row);
+  ASSERT_TRUE(editor->window()->isVisible());
+  EXPECT_TRUE(editor->Button(CScheduleSheet::kIdUpdate)->isEnabled());
+  EXPECT_FALSE(editor->Button(CScheduleSheet::kIdAdd)->isEnabled());
+  EXPECT_EQ(Find<QSpinBox>(editor, "hour")->value(), 3);
+  EXPECT_EQ(Find<QComboBox>(editor, "ampm")->currentText(), QStringLiteral("PM"));
+  EXPECT_EQ(Find<QSpinBox>(editor, "noticeAmount")->value(), 30);
+  EXPECT_EQ(Find<QComboBox>(editor, "noticeUnit")->currentText(), QStringLiteral("Minute(s)"));
+
+  // An emptied title keeps the stored one; the new minute is taken.
+  ShowTab(editor, 0);
+  TypeOver(Find<QLineEdit>(editor, "title"), QString());
+  QTest::keyClick(Find<QLineEdit>(editor, "title"), Qt::Key_Delete);
+  ShowTab(editor, 1);
+  TypeOver(Find<QSpinBox>(editor, "minute"), QStringLiteral("50"));
+  QTest::mouseClick(editor->Button(CScheduleSheet::kIdUpdate), Qt::LeftButton);
+  ASSERT_EQ(Store(view).EventCount(), 1u);
+  ASSERT_TRUE(Store(view).GetEvent(Store(view).GetHead(), stored));
+  EXPECT_EQ(stored.title, "Dentist");
+  EXPECT_EQ(stored.minute, 50);
+  EXPECT_EQ(stored.hour, 15);
+  EXPECT_EQ(boxes.Count(), 0u);
+  // The list, still open, was refreshed with its filter.
+  EXPECT_EQ(ListTitles(list), std::vector<std::string>{"Dentist"});
+}
+
+TEST_F(ScheduleWindowsTest, ActionPageBrowsesForFilesAndTestsTheEntries) {
+  CScheduleView* view = NewSchedule();
+  ASSERT_NE(view, nullptr);
+  QTest::mouseDClick(view, Qt::LeftButton, {}, Centre(CellOf(view, 9)));
+  CScheduleSheet* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(Find<QLineEdit>(editor, "title"), QStringLiteral("Tea"));
+  ShowTab(editor, 2);
+
+  QString answer = dir.filePath(QStringLiteral("sounds/kettle.wav"));
+  std::vector<platform::ui::FileDialogRequest> asked;
+  platform::ui::SetFileDialogResponderForTesting([&](const platform::ui::FileDialogRequest& r) {
+    asked.push_back(r);
+    return answer;
+  });
+  QTest::mouseClick(Find<QPushButton>(editor, "soundBrowse"), Qt::LeftButton);
+  EXPECT_EQ(Find<QLineEdit>(editor, "sound")->text(), answer);
+  EXPECT_EQ(CSettings().GetText(StringId::kSettingsSection, StringId::kSoundsFolder),
+            dir.filePath(QStringLiteral("sounds")).toStdString());
+  answer = dir.filePath(QStringLiteral("my tools/brew"));
+  QTest::mouseClick(Find<QPushButton>(editor, "commandBrowse"), Qt::LeftButton);
+  EXPECT_EQ(Find<QLineEdit>(editor, "command")->text(),
+            QLatin1Char('"') + answer + QLatin1Char('"'));
+  // Cancel keeps the path and the folder.
+  answer.clear();
+  QTest::mouseClick(Find<QPushButton>(editor, "soundBrowse"), Qt::LeftButton);
+  EXPECT_EQ(Find<QLineEdit>(editor, "sound")->text(),
+            dir.filePath(QStringLiteral("sounds/kettle.wav")));
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(asked[2].directory, dir.filePath(QStringLiteral("sounds")));
+
+  // Test: the typed sound to its end (no beep), the message, the command.
+  TypeOver(Find<QLineEdit>(editor, "sound"), QStringLiteral("/tmp/typed.wav"));
+  QCheckBox* message = Find<QCheckBox>(editor, "message");
+  QTest::mouseClick(message, Qt::LeftButton, {}, QPoint(5, message->height() / 2));
+  QTest::mouseClick(Find<QPushButton>(editor, "test"), Qt::LeftButton);
+  EXPECT_EQ(sounds.calls, std::vector<std::string>{"wait /tmp/typed.wav"});
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last()->text, "Tea\n\n");
+  EXPECT_EQ(boxes.Last()->caption, "Corvella");
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0],
+            QStringList{answer.isEmpty() ? dir.filePath(QStringLiteral("my tools/brew")) : answer});
+  EXPECT_EQ(Store(view).EventCount(), 0u);
+}
+
+TEST_F(ScheduleWindowsTest, FontCommandKeepsTheChosenFontInTheSchedule) {
+  CScheduleView* view = NewSchedule();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(Store(view).Header().height, -12);  // a new schedule's font
+  EXPECT_EQ(Store(view).Header().pitchAndFamily, 0x22);
+  const int lines = view->LineHeight();
+  {
+    platform::ui::ModalAnswerer answer({platform::IDOK});
+    ASSERT_TRUE(app->Frame()->Router().Execute(CScheduleView::kIdFont));
+    ASSERT_EQ(answer.SeenWindows().size(), 1u);
+    EXPECT_EQ(answer.SeenWindows()[0].className, QStringLiteral("QFontDialog"));
+  }
+  EXPECT_TRUE(view->GetDocument()->IsModified());
+  const CScheduleView::LogFont& font = view->CalendarLogFont();
+  EXPECT_EQ(Store(view).Header().height, font.height);
+  EXPECT_EQ(Store(view).Header().weight, font.weight);
+  EXPECT_EQ(Store(view).Header().FaceName(), font.face);
+  EXPECT_FALSE(font.face.empty());
+  EXPECT_GT(lines, 0);
+  EXPECT_EQ(view->Layout().grid.top, 2 * view->LineHeight() + 4);
+}
+
+TEST_F(ScheduleWindowsTest, TwelveOClockIsMidnightAndNoon) {
+  CScheduleView* view = NewSchedule();
+  ASSERT_NE(view, nullptr);
+  for (const char* half : {"AM", "PM"}) {
+    QTest::mouseDClick(view, Qt::LeftButton, {}, Centre(CellOf(view, 9)));
+    CScheduleSheet* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(Find<QLineEdit>(editor, "title"), QString::fromLatin1(half));
+    ShowTab(editor, 1);
+    TypeOver(Find<QSpinBox>(editor, "hour"), QStringLiteral("12"));
+    QComboBox* ampm = Find<QComboBox>(editor, "ampm");
+    ampm->setFocus();
+    QTest::keyClick(ampm, std::string(half) == "AM" ? Qt::Key_Up : Qt::Key_Down);
+    QTest::mouseClick(editor->Button(CScheduleSheet::kIdAdd), Qt::LeftButton);
+  }
+  ScheduleEvent noon, midnight;
+  ASSERT_TRUE(Store(view).GetEvent(Store(view).GetHead(), noon));
+  ASSERT_TRUE(Store(view).GetEvent(Store(view).GetNext(Store(view).GetHead()), midnight));
+  EXPECT_EQ(noon.hour, 12);
+  EXPECT_EQ(midnight.hour, 0);
+}
+
+TEST_F(ScheduleWindowsTest, ListKnowsItsScheduleAndSortsByAClickedHeading) {
+  CScheduleView* first = NewSchedule();
+  ASSERT_NE(first, nullptr);
+  for (const char* title : {"b", "a", "ab"})
+    Store(first).AddEvent(Event(title, title[0] == 'a' ? 5 : 6, 10, std::string(title).size()));
+  CScheduleView* second = NewSchedule();
+  ASSERT_NE(second, nullptr);
+  const EventId other = Store(second).AddEvent(Event("other", 5, 10, 0));
+  ASSERT_EQ(other, 1u);  // the same id as an event of the first schedule
+
+  app->Frame()->ActivateChild(first->Frame());
+  // Outside the day cells: every event, newest first.
+  QTest::mouseClick(first, Qt::RightButton, {}, Centre(first->Layout().weekdays[3]));
+  CScheduleListSheet* list = List();
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(ListTitles(list), (std::vector<std::string>{"ab", "a", "b"}));
+  QHeaderView* header = list->Page()->List()->header();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(3) + 5, header->height() / 2));
+  EXPECT_EQ(ListTitles(list), (std::vector<std::string>{"a", "ab", "b"}));
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+  EXPECT_EQ(ListTitles(list).back(), "b");  // day 6 last
+
+  // Select "b" (id 1) in the first schedule's list, then go to the second.
+  QTreeView* rows = list->Page()->List();
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                    rows->visualRect(rows->model()->index(2, 3)).center());
+  ASSERT_EQ(list->GetSelectedEvent(), 1u);
+  app->Frame()->ActivateChild(second->Frame());
+  EXPECT_FALSE(list->window()->isVisible());
+  EXPECT_EQ(list->GetSelectedEvent(), 0u);
+  app->Frame()->Router().Execute(CScheduleView::kIdDelete);
+  EXPECT_TRUE(Store(second).IsValidRecord(other));
+  EXPECT_FALSE(second->GetDocument()->IsModified());
+
+  // In its own schedule Delete removes it.
+  app->Frame()->ActivateChild(first->Frame());
+  QTest::mouseClick(first, Qt::RightButton, {}, Centre(first->Layout().weekdays[3]));
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                    rows->visualRect(rows->model()->index(2, 3)).center());
+  ASSERT_EQ(list->GetSelectedEvent(), 1u);
+  app->Frame()->Router().Execute(CScheduleView::kIdDelete);
+  EXPECT_FALSE(Store(first).IsValidRecord(1));
+  EXPECT_EQ(ListTitles(list), (std::vector<std::string>{"ab", "a"}));
+}
+
+// Answers each box once the clock has passed a given time, keeping the
+// program's events flowing meanwhile as an open box does.
+class SlowBoxes : public platform::MessageBoxService {
+ public:
+  int Show(const platform::MessageBoxRequest& request) override {
+    shown.push_back(request);
+    at.push_back(platform::LocalTimeNow());
+    if (shown.size() == 1)
+      PumpUntil([&] { return platform::LocalTimeNow().minute >= holdUntilMinute; }, 10000);
+    return platform::IDOK;
+  }
+  std::vector<platform::MessageBoxRequest> shown;
+  std::vector<platform::LocalDateTime> at;
+  int holdUntilMinute = 0;
+};
+
+TEST_F(ScheduleWindowsTest, DueEventsFireOnTheMinuteWhileTheScheduleIsOpen) {
+  // A fast clock: a minute passes in 300 ms, from 10:00:30.
+  constexpr int kMsPerMinute = 300;
+  CScheduleView::SetMsPerMinuteForTesting(kMsPerMinute);
+  const auto start = std::chrono::steady_clock::now();
+  platform::SetClockForTesting([start] {
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
+    const long long ms = 30000 + real * 60000 / kMsPerMinute;
+    return MakeLocalDateTime(1998, 3, 5, 10, static_cast<int>(ms / 60000),
+                             static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
+  });
+  SlowBoxes slow;
+  slow.holdUntilMinute = 4;
+  platform::ScopedMessageBoxService scoped(slow);
+  CScheduleView* view = NewSchedule();
+  ASSERT_NE(view, nullptr);
+  Store(view).AddEvent(Event("aligned", 5, 10, 1));  // the minute of the alignment
+  ScheduleEvent first = Event("first", 5, 10, 2);
+  first.sound = "/no/such.wav";
+  first.command = "\"/opt/my tools/remind\" --now";
+  Store(view).AddEvent(first);
+  Store(view).AddEvent(Event("during", 5, 10, 3));  // while first's box is open
+  Store(view).AddEvent(Event("closed", 5, 10, 6));  // after the schedule closed
+
+  ASSERT_TRUE(PumpUntil([&] { return slow.shown.size() >= 2; }, 10000));
+  EXPECT_EQ(slow.shown[0].text, "first\n\n");
+  EXPECT_EQ(slow.shown[0].caption, "Corvella");
+  EXPECT_EQ(slow.shown[0].owner, platform::ui::kMainWindowHandle);
+  EXPECT_EQ(slow.at[0].minute, 2);
+  EXPECT_EQ(slow.shown[1].text, "during\n\n");
+  EXPECT_EQ(slow.at[1].minute, 3);
+  // The sound that could not play beeped; the command started after its box,
+  // with its arguments split.
+  EXPECT_EQ(sounds.calls, (std::vector<std::string>{"async /no/such.wav", "beep"}));
+  ASSERT_TRUE(PumpUntil([&] { return !started.empty(); }, 10000));
+  EXPECT_EQ(started.front(), (QStringList{"/opt/my tools/remind", "--now"}));
+
+  view->GetDocument()->SetModified(false);
+  app->Documents()->Close(view->GetDocument());
+  PumpUntil([] { return platform::LocalTimeNow().minute >= 7; }, 10000);
+  EXPECT_EQ(slow.shown.size(), 2u);
+}
+
+TEST_F(ScheduleWindowsTest, SavedScheduleReopensWithItsEventsAndFrame) {
+  CScheduleView* view = NewSchedule();
+  ASSERT_NE(view, nullptr);
+  Store(view).AddEvent(Event("A", 5, 9, 0));
+  Store(view).AddEvent(Event("B", 5, 9, 30));
+  view->GetDocument()->SetModified();
+  view->Frame()->setGeometry(20, 10, 500, 380);
+  const QString path = dir.filePath(QStringLiteral("week.zqs"));
+  platform::ui::SetFileDialogResponderForTesting(
+      [&](const platform::ui::FileDialogRequest&) { return path; });
+  app->Frame()->Router().UpdateAll();  // the idle update enables Save
+  QTest::keyClick(app->Frame(), Qt::Key_S, Qt::ControlModifier);
+  ASSERT_FALSE(view->GetDocument()->IsModified());
+  EXPECT_EQ(QFile(path).size(), 78 + 2 * 73);
+  const QRect saved = view->Frame()->geometry();
+  app->Documents()->Close(view->GetDocument());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  auto* reopened = dynamic_cast<CScheduleDoc*>(app->Documents()->OpenDocumentFile(path));
+  ASSERT_NE(reopened, nullptr);
+  CScheduleView* again = reopened->GetScheduleView();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Frame()->geometry(), saved);
+  EXPECT_EQ(again->CalendarLogFont().height, -12);
+  scheduler::CScheduleFile& store = *reopened->ScheduleFile();
+  EXPECT_EQ(store.Title(store.GetHead()), "A");  // a load reverses the order
+}
+
+TEST_F(ScheduleWindowsTest, FailedSaveStaysModifiedAndDamagedFilesAreNotOpened) {
+  CScheduleView* view = NewSchedule();
+  ASSERT_NE(view, nullptr);
+  Store(view).AddEvent(Event("A", 5, 9, 0));
+  view->GetDocument()->SetModified();
+  EXPECT_FALSE(view->GetDocument()->DoSave(dir.filePath(QStringLiteral("gone/week.zqs"))));
+  EXPECT_TRUE(view->GetDocument()->IsModified());
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last()->text.rfind("Open failed return = 2\n", 0), 0u);
+
+  const QString damaged = dir.filePath(QStringLiteral("damaged.zqs"));
+  QFile file(damaged);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(100, '\xff'));
+  file.close();
+  const std::size_t documents = app->Documents()->Documents().size();
+  EXPECT_EQ(app->Documents()->OpenDocumentFile(damaged), nullptr);
+  EXPECT_EQ(app->Documents()->Documents().size(), documents);
+  ASSERT_EQ(boxes.Count(), 2u);
+  EXPECT_NE(boxes.Last()->text.find("cannot be opened"), std::string::npos);
+  EXPECT_EQ(boxes.Last()->icon, platform::MessageIcon::Error);
+  EXPECT_EQ(QFile(damaged).size(), 100);
+}
+
+}  // namespace
