@@ -113,22 +113,17 @@ void CScheduleView::SetFont(const LogFont& font) {
 
 void CScheduleView::AddCommands() {
   using platform::ui::CommandState;
-  auto rename = [](const char* text) {
-    return [text](CommandState& state) { state.text = QString::fromLatin1(text); };
+  // The frame's menu labels stay: a label set here would stay behind in the
+  // book views.
+  auto whenSelected = [](CommandState& state) {
+    const auto* frame = GetScheduleFrameOperations();
+    state.enabled = frame != nullptr && frame->GetSelectedEvent() != 0;
   };
-  auto whenSelected = [](const char* text) {
-    return [text](CommandState& state) {
-      state.text = QString::fromLatin1(text);
-      const auto* frame = GetScheduleFrameOperations();
-      state.enabled = frame != nullptr && frame->GetSelectedEvent() != 0;
-    };
-  };
+  Commands().On(kIdAdd, [this] { OnAdd(); });
   Commands().On(
-      kIdAdd, [this] { OnAdd(); }, rename("&Add"));
+      kIdDelete, [this] { OnDelete(); }, whenSelected);
   Commands().On(
-      kIdDelete, [this] { OnDelete(); }, whenSelected("&Delete"));
-  Commands().On(
-      kIdUpdate, [this] { OnUpdateEvent(); }, whenSelected("&Update"));
+      kIdUpdate, [this] { OnUpdateEvent(); }, whenSelected);
   Commands().On(
       kIdFont, [this] { OnFont(); }, [](CommandState& state) { state.enabled = true; });
 }
