@@ -108,7 +108,11 @@ CScheduleListPage::CScheduleListPage(QWidget* parent)
   list_->header()->setSectionsClickable(true);
   list_->header()->setSortIndicatorShown(false);
   list_->header()->setStretchLastSection(false);
-  for (int c = 0; c < 5; ++c) list_->setColumnWidth(c, scheduler::ui::kColumnWidths[c]);
+  // The month names fit their column in whatever font the list has.
+  const int monthWidth = list_->fontMetrics().horizontalAdvance(QStringLiteral("September")) + 12;
+  for (int c = 0; c < 5; ++c)
+    list_->setColumnWidth(c, c == 0 ? std::max(scheduler::ui::kColumnWidths[c], monthWidth)
+                                    : scheduler::ui::kColumnWidths[c]);
   layout->addWidget(list_);
   connect(list_->header(), &QHeaderView::sectionClicked, this, &CScheduleListPage::SortByColumn);
   connect(list_, &QTreeView::doubleClicked, this, [this] {
