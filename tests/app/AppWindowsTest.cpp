@@ -95,7 +95,9 @@ class AppWindowsTest : public AppTest {
     QTest::keyClick(popup, Qt::Key_Escape);
     return entries;
   }
+  // File New, taking the phone book that its chooser offers first.
   CCorvellaDoc* NewBook() {
+    platform::ui::ModalAnswerer chooser({platform::IDOK});
     Key(Qt::Key_N, Qt::ControlModifier);
     return ActiveBook();
   }
@@ -293,11 +295,17 @@ TEST_F(AppWindowsTest, RenamingAFieldRenamesItsIndexColumn) {
   EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "First");
 }
 
-TEST_F(AppWindowsTest, FileNewMakesABookAtOnceAndFileOpenStartsWhereTheLastSaveWent) {
-  platform::ui::ModalAnswerer answerer({platform::IDCANCEL});
-  CCorvellaDoc* book = NewBook();
+TEST_F(AppWindowsTest, FileNewOffersBookAndScheduleAndFileOpenStartsWhereTheLastSaveWent) {
+  std::vector<platform::ui::ModalAnswerer::Seen> seen;
+  CCorvellaDoc* book = nullptr;
+  {
+    platform::ui::ModalAnswerer answerer({platform::IDOK});
+    Key(Qt::Key_N, Qt::ControlModifier);
+    book = ActiveBook();
+    seen = answerer.SeenWindows();
+  }
   ASSERT_NE(book, nullptr);
-  EXPECT_TRUE(answerer.SeenWindows().empty()) << "nothing to choose from";
+  ASSERT_EQ(seen.size(), 1u) << "the book and the schedule to choose from";
   EXPECT_NE(book->GetBookView(), nullptr);
 
   QTemporaryDir elsewhere;
