@@ -9,17 +9,6 @@ namespace books {
 
 namespace {
 
-platform::Rect ReadRect(const std::uint8_t* p) {
-  return {LoadI32(p), LoadI32(p + 4), LoadI32(p + 8), LoadI32(p + 12)};
-}
-
-void WriteRect(std::uint8_t* p, const platform::Rect& r) {
-  StoreI32(p, r.left);
-  StoreI32(p + 4, r.top);
-  StoreI32(p + 8, r.right);
-  StoreI32(p + 12, r.bottom);
-}
-
 // The parts both layouts share, at the offsets each gives them.
 struct Layout {
   std::size_t columnCount, pitchAndFamily, height, weight, faceName, childRect, mainRect;
@@ -42,8 +31,8 @@ BookHeader ReadLayout(const std::uint8_t* bytes, const Layout& at) {
   header.fontWeight = LoadI32(bytes + at.weight);
   std::memcpy(header.faceName, bytes + at.faceName, BookHeader::kFaceNameSize);
   header.faceName[BookHeader::kFaceNameSize - 1] = 0;
-  header.childRect = ReadRect(bytes + at.childRect);
-  header.mainRect = ReadRect(bytes + at.mainRect);
+  header.childRect = platform::LoadRect(bytes + at.childRect);
+  header.mainRect = platform::LoadRect(bytes + at.mainRect);
   for (int i = 0; i < at.fieldCount; ++i) {
     header.fields.defs[i] = FieldDef::Read(bytes + at.fieldDefs + i * kFieldDefSize);
     header.columns[i].width = LoadI32(bytes + at.columnEntries + i * ColumnEntry::kSize);
@@ -71,8 +60,8 @@ void BookHeader::Write(std::uint8_t* bytes) const {
   StoreI32(bytes + kCurrent.height, fontHeight);
   StoreI32(bytes + kCurrent.weight, fontWeight);
   std::memcpy(bytes + kCurrent.faceName, faceName, kFaceNameSize);
-  WriteRect(bytes + kCurrent.childRect, childRect);
-  WriteRect(bytes + kCurrent.mainRect, mainRect);
+  platform::StoreRect(bytes + kCurrent.childRect, childRect);
+  platform::StoreRect(bytes + kCurrent.mainRect, mainRect);
   for (int i = 0; i < kBookFieldCount; ++i) {
     fields.defs[i].Write(bytes + kCurrent.fieldDefs + i * kFieldDefSize);
     StoreI32(bytes + kCurrent.columnEntries + i * ColumnEntry::kSize, columns[i].width);

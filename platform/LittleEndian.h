@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/Rect.h"
+
 namespace platform {
 
 inline std::uint16_t LoadU16(const std::uint8_t* p) {
@@ -28,6 +30,17 @@ inline void StoreU32(std::uint8_t* p, std::uint32_t v) {
 }
 inline void StoreI32(std::uint8_t* p, std::int32_t v) {
   StoreU32(p, static_cast<std::uint32_t>(v));
+}
+
+// A rectangle as four 32-bit numbers: left, top, right, bottom.
+inline Rect LoadRect(const std::uint8_t* p) {
+  return Rect{LoadI32(p), LoadI32(p + 4), LoadI32(p + 8), LoadI32(p + 12)};
+}
+inline void StoreRect(std::uint8_t* p, const Rect& rect) {
+  StoreI32(p, rect.left);
+  StoreI32(p + 4, rect.top);
+  StoreI32(p + 8, rect.right);
+  StoreI32(p + 12, rect.bottom);
 }
 
 }  // namespace platform

@@ -20,22 +20,6 @@ void SetBoundedText(std::array<char, N>& chars, std::string_view value) {
   std::copy_n(value.begin(), std::min(value.size(), N - 1), chars.begin());
 }
 
-}  // namespace
-
-platform::Rect LoadRect(const std::uint8_t* p) {
-  return platform::Rect{platform::LoadI32(p), platform::LoadI32(p + 4), platform::LoadI32(p + 8),
-                        platform::LoadI32(p + 12)};
-}
-
-void StoreRect(std::uint8_t* p, const platform::Rect& rect) {
-  platform::StoreI32(p, rect.left);
-  platform::StoreI32(p + 4, rect.top);
-  platform::StoreI32(p + 8, rect.right);
-  platform::StoreI32(p + 12, rect.bottom);
-}
-
-namespace {
-
 void ReadFont(const std::uint8_t* p, ReportFont& font) {
   font.height = platform::LoadI32(p);
   font.width = platform::LoadI32(p + 4);
@@ -96,7 +80,7 @@ void ReportItem::SetText(std::string_view value) {
 void ReportItem::Read(const std::uint8_t* p) {
   kind = p[0];
   placed = p[1];
-  rect = LoadRect(p + 2);
+  rect = platform::LoadRect(p + 2);
   std::memcpy(name.data(), p + 18, kItemTextSize);
   std::memcpy(text.data(), p + 273, kItemTextSize);
   // Texts of a damaged file may run to the end of their array.
@@ -116,7 +100,7 @@ void ReportItem::Read(const std::uint8_t* p) {
 void ReportItem::Write(std::uint8_t* p) const {
   p[0] = kind;
   p[1] = placed;
-  StoreRect(p + 2, rect);
+  platform::StoreRect(p + 2, rect);
   std::memcpy(p + 18, name.data(), kItemTextSize);
   std::memcpy(p + 273, text.data(), kItemTextSize);
   p[528] = alignment;

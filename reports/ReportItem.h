@@ -78,8 +78,4 @@ struct ReportItem {
   friend bool operator==(const ReportItem&, const ReportItem&) = default;
 };
 
-// A rectangle as four little-endian i32 (left, top, right, bottom).
-platform::Rect LoadRect(const std::uint8_t* bytes);
-void StoreRect(std::uint8_t* bytes, const platform::Rect& rect);
-
 }  // namespace reports

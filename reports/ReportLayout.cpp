@@ -24,7 +24,7 @@ std::string ReportLayout::Bytes() const {
   platform::StoreI32(o, loadSelectedRecord);
   platform::StoreI32(o + 4, standardHeaders);
   platform::StoreI32(o + 8, snap);
-  StoreRect(o + 12, cell);
+  platform::StoreRect(o + 12, cell);
   platform::StoreI32(o + 28, allowOverlap);
   platform::StoreI32(o + 32, scrollX);
   platform::StoreI32(o + 36, scrollY);
@@ -113,7 +113,7 @@ ReportReadResult ParseReportLayout(std::string_view bytes) {
   layout.loadSelectedRecord = platform::LoadI32(o);
   layout.standardHeaders = platform::LoadI32(o + 4);
   layout.snap = platform::LoadI32(o + 8);
-  layout.cell = LoadRect(o + 12);
+  layout.cell = platform::LoadRect(o + 12);
   layout.allowOverlap = platform::LoadI32(o + 28);
   layout.scrollX = platform::LoadI32(o + 32);
   layout.scrollY = platform::LoadI32(o + 36);

@@ -31,25 +31,13 @@ constexpr std::size_t kHeaderHeight = 50;
 constexpr std::size_t kHeaderWeight = 54;
 constexpr std::size_t kHeaderFaceName = 58;
 
-platform::Rect LoadRect(const std::uint8_t* p) {
-  return platform::Rect{platform::LoadI32(p), platform::LoadI32(p + 4), platform::LoadI32(p + 8),
-                        platform::LoadI32(p + 12)};
-}
-
-void StoreRect(std::uint8_t* p, const platform::Rect& rect) {
-  platform::StoreI32(p, rect.left);
-  platform::StoreI32(p + 4, rect.top);
-  platform::StoreI32(p + 8, rect.right);
-  platform::StoreI32(p + 12, rect.bottom);
-}
-
 ScheduleFileHeader DecodeHeader(const std::uint8_t* p) {
   ScheduleFileHeader header;
   std::memcpy(header.magic.data(), p, header.magic.size());
   header.reserved = p[kHeaderReserved];
   header.version = platform::LoadU32(p + kHeaderVersion);
-  header.viewRect = LoadRect(p + kHeaderViewRect);
-  header.frameRect = LoadRect(p + kHeaderFrameRect);
+  header.viewRect = platform::LoadRect(p + kHeaderViewRect);
+  header.frameRect = platform::LoadRect(p + kHeaderFrameRect);
   header.pitchAndFamily = platform::LoadI32(p + kHeaderPitchAndFamily);
   header.height = platform::LoadI32(p + kHeaderHeight);
   header.weight = platform::LoadI32(p + kHeaderWeight);
@@ -63,8 +51,8 @@ void EncodeHeader(const ScheduleFileHeader& header, std::uint8_t* p) {
   std::memcpy(p, header.magic.data(), header.magic.size());
   p[kHeaderReserved] = 0;
   platform::StoreU32(p + kHeaderVersion, header.version);
-  StoreRect(p + kHeaderViewRect, header.viewRect);
-  StoreRect(p + kHeaderFrameRect, header.frameRect);
+  platform::StoreRect(p + kHeaderViewRect, header.viewRect);
+  platform::StoreRect(p + kHeaderFrameRect, header.frameRect);
   platform::StoreI32(p + kHeaderPitchAndFamily, header.pitchAndFamily);
   platform::StoreI32(p + kHeaderHeight, header.height);
   platform::StoreI32(p + kHeaderWeight, header.weight);
