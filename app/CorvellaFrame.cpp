@@ -611,7 +611,11 @@ void CCorvellaFrame::OnImportExport() {
     sheetBook.rows = rows.get();
     sheetBook.setIndexRedraw = [view](bool on) { view->SetRedraw(on); };
   }
-  sheetBook.markModified = [book] { book->SetModified(); };
+  // The count pane is told at once: nothing else repaints it after an import.
+  sheetBook.markModified = [this, book] {
+    book->SetModified();
+    UpdateRecordCount();
+  };
   sheetBook.startWorker = [book](std::function<void(std::stop_token)> work) {
     book->BookFile()->Workers().Start(std::move(work));
   };
