@@ -113,6 +113,9 @@ bool CCorvellaApp::InitInstance(const QStringList& arguments) {
   startupFinished_ = false;
   serverStart_ = false;
   trace_.clear();
+  // The frame moves the process into the data directory; books named on the
+  // command line are relative to where the program was started.
+  const std::string startDirectory = platform::CurrentDirectory();
 
   // Linked files open through the desktop; there is no object system to
   // start, so this step cannot fail.
@@ -168,7 +171,7 @@ bool CCorvellaApp::InitInstance(const QStringList& arguments) {
   if (openPostal_) openPostal_(postalFilePath_);
   trace_.push_back("postal");
 
-  OpenCommandLineBooks(RawCommandLine(arguments));
+  OpenCommandLineBooks(RawCommandLine(arguments), startDirectory);
   trace_.push_back("books");
 
   startupFinished_ = true;
@@ -254,10 +257,11 @@ void CCorvellaApp::PlaceMainWindow() {
   }
 }
 
-void CCorvellaApp::OpenCommandLineBooks(const std::string& raw) {
+void CCorvellaApp::OpenCommandLineBooks(const std::string& raw, const std::string& startDirectory) {
   for (const std::string& name : SplitCommandLineBooks(raw)) {
+    const bool relative = !name.empty() && name.front() != '/' && !startDirectory.empty();
     // A book that fails reports through its document; the next one follows.
-    Documents()->OpenDocumentFile(PathFromBytes(name));
+    Documents()->OpenDocumentFile(PathFromBytes(relative ? startDirectory + '/' + name : name));
   }
 }
 

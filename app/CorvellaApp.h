@@ -112,7 +112,7 @@ class CCorvellaApp : public QObject {
   static void ClearPostalViewHooks();
   void RegisterTemplates();
   void PlaceMainWindow();
-  void OpenCommandLineBooks(const std::string& raw);
+  void OpenCommandLineBooks(const std::string& raw, const std::string& startDirectory);
 
   Options options_;
   BookTemplateParts bookParts_;

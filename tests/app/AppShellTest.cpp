@@ -5,7 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -125,6 +127,22 @@ TEST_F(AppShellTest, MissingBookOnCommandLineDoesNotStopTheOthers) {
   ASSERT_TRUE(app->InitInstance({dir.filePath("b.zq") + "|" + dir.filePath("gone.txt")}));
   EXPECT_EQ(OpenedTitles().size(), 2u);  // placeholder documents accept any path
   EXPECT_TRUE(app->StartupFinished());
+}
+
+// A name typed in a terminal is relative to where the program started, not to
+// the data directory the frame moves into.
+TEST_F(AppShellTest, RelativeBookNamesAreTakenFromTheStartingFolder) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("started")));
+  const QString started = dir.filePath(QStringLiteral("started"));
+  const std::string before = platform::CurrentDirectory();
+  ASSERT_TRUE(platform::ChangeCurrentDirectory(started.toStdString()));
+  MakeFile(QStringLiteral("started/a.zq"));
+  const bool initialised = app->InitInstance({QStringLiteral("a.zq")});
+  platform::ChangeCurrentDirectory(before);
+  ASSERT_TRUE(initialised);
+  ASSERT_EQ(app->Documents()->Documents().size(), 1u);
+  EXPECT_EQ(app->Documents()->Documents()[0]->PathName(),
+            QFileInfo(started + QStringLiteral("/a.zq")).absoluteFilePath());
 }
 
 TEST_F(AppShellTest, LastWindowPositionPlacesOrMaximises) {
