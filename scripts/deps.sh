@@ -15,6 +15,8 @@ packages=(
   # tests and benchmarks: a real X server for the clipboard between two
   # copies, sqlite3 to compare the text import with
   xvfb sqlite3
+  # the label-printing tests read their PDF files back with pdftotext
+  poppler-utils
 )
 
 missing=()
