@@ -6,10 +6,14 @@
 #include "app/EndToEndReport.h"
 #include "app/Subsystems.h"
 #include "platform/CommandBus.h"
+#include "platform/LineService.h"
 #include "platform/MessageBox.h"
+#include "platform/services/ModemLineProvider.h"
+#include "platform/services/ProviderLineService.h"
 #include "platform/ui/QtCommandBus.h"
 #include "platform/ui/QtMessageBoxService.h"
 #include "postal/PostalDatabase.h"
+#include "telephony/ComPortDevice.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -17,6 +21,14 @@ int main(int argc, char** argv) {
   platform::SetMessageBoxService(&boxes);
   platform::ui::QtCommandBus bus;
   platform::SetCommandBus(&bus);
+  // The telephony line service: the modems on the ports of the settings file.
+  platform::services::ModemLineProvider modems([] {
+    std::vector<platform::services::ModemLinePort> ports;
+    for (auto& [name, device] : telephony::ConfiguredComPorts()) ports.push_back({name, device});
+    return ports;
+  });
+  platform::services::ProviderLineService lines(modems);
+  platform::SetLineService(&lines);
 
   int result = 1;
   {
@@ -37,6 +49,7 @@ int main(int argc, char** argv) {
       result = loop != 0 ? loop : app.ExitInstance();
     }
   }
+  platform::SetLineService(nullptr);
   platform::SetCommandBus(nullptr);
   platform::SetMessageBoxService(nullptr);
   return result;

@@ -1,6 +1,7 @@
 #include "telephony/ComPortDevice.h"
 
 #include "common/Settings.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProfileFile.h"
 #include "resources/StringTable.h"
 
@@ -21,6 +22,20 @@ std::string ComPortDevicePath(std::string_view portName) {
   const std::string fallback = "/dev/ttyS" + std::to_string(number - 1);
   return platform::ReadProfileString(CSettings().Path(), StringText(StringId::kSettingsSection),
                                      std::string(portName) + " Device", fallback);
+}
+
+std::vector<std::pair<std::string, std::string>> ConfiguredComPorts() {
+  std::vector<std::pair<std::string, std::string>> ports;
+  const std::optional<std::string> bytes = platform::ReadFileOrEmpty(CSettings().Path());
+  if (!bytes) return ports;
+  const platform::ProfileFile file = platform::ProfileFile::Parse(*bytes);
+  const std::string section(StringText(StringId::kSettingsSection));
+  for (int n = 1; n <= 255; ++n) {
+    const std::string port = "COM" + std::to_string(n);
+    const std::string device = file.GetString(section, port + " Device", "");
+    if (!device.empty()) ports.emplace_back(port, device);
+  }
+  return ports;
 }
 
 }  // namespace telephony

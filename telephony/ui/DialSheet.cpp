@@ -7,6 +7,7 @@
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <mutex>
@@ -127,6 +128,8 @@ CDialSheet::CDialSheet(QWidget* parent, books::RecordId id, CallLogBook& book,
     m_location->SetCountryCodes(
         [database](std::string_view name) { return database->GetCountryCode(name); });
   }
+  m_tapi = std::make_unique<CTapiLine>(this, platform::ui::HandleOf(this));
+  m_tapi->TapiInitialize(" ");
   {
     std::shared_lock lock(m_book.Store().Mutex());
     m_book.Store().ReadRecord(m_recordId, m_record.get());
@@ -174,6 +177,7 @@ CDialSheet::CDialSheet(QWidget* parent, books::RecordId id, CallLogBook& book,
 
 CDialSheet::~CDialSheet() {
   StopTapiCall();
+  m_tapi.reset();
   if (m_modem) m_modem->HangUp();
   m_modem.reset();
   m_finishing.clear();
@@ -296,13 +300,39 @@ void CDialSheet::StartTapiDial() {
     SetIdle();
     return;
   }
-  // The telephony line service is not part of this program yet: say so and
-  // stay idle rather than pretend to dial.
-  m_phone->SetStatusText(QStringLiteral("No telephony line service: dial through the modem."));
+  SetCalling();
+  // Set also when there is nothing to dial, so that Hang Up resets the tab.
+  m_tapiCall = true;
+  ++m_tapiCallNumber;
+  if (!TakeVoiceNumber() || m_location->Number().empty()) return;
+  const std::string number = m_location->Number();
+  if (number.size() >= CTapiLine::kDialStringSize || number.size() > kMaxDialCommand) {
+    m_phone->SetStatusText(QStringLiteral("Number too long to dial."));
+    m_tapiCall = false;
+    SetIdle();
+    return;
+  }
+  JoinTapiThread();
+  const std::uint64_t ticket = m_tapi->StopTicket();
+  m_tapiThread =
+      std::thread([line = m_tapi.get(), number, ticket] { TapiDialThread(*line, number, ticket); });
 }
 
 void CDialSheet::StopTapiCall() {
-  // Without a line service there is no call to drop.
+  ++m_tapiCallNumber;
+  if (m_tapi) m_tapi->StopCall();
+  JoinTapiThread();
+}
+
+void CDialSheet::JoinTapiThread() {
+  // A stopped worker leaves its wait at once.
+  if (m_tapiThread.joinable()) m_tapiThread.join();
+}
+
+void CDialSheet::TapiCommand(int id, std::uintptr_t parameter) {
+  // States still on their way when the call was hung up are not this call's.
+  if (!m_tapiCall) return;
+  OnCommand(id, parameter);
 }
 
 void CDialSheet::ModemDialOrHangUp() {
@@ -425,8 +455,14 @@ void CDialSheet::OnCallFinished(int id) {
   } else {
     LogPhoneCall(id, " Connected");
     m_phone->SetStatusText(QStringLiteral("Connected..."));
-    StopTapiCall();
-    m_tapiCall = false;
+    // The call stays up for a second, without holding up the window.
+    QTimer::singleShot(1000, this, [this, call = m_tapiCallNumber] {
+      if (!m_tapiCall || call != m_tapiCallNumber) return;
+      StopTapiCall();
+      m_tapiCall = false;
+      SetIdle();
+    });
+    return;
   }
   SetIdle();
 }

@@ -12,11 +12,13 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "books/StoredRecord.h"
 #include "telephony/ModemDialThread.h"
 #include "telephony/PhoneLocation.h"
+#include "telephony/TapiLine.h"
 
 class QPushButton;
 class QTabWidget;
@@ -52,7 +54,7 @@ enum DialSheetCommand : int {
 // The text a disconnected call shows and logs, by its disconnect mode.
 const char* DisconnectText(std::uintptr_t mode);
 
-class CDialSheet : public QDialog, public ModemCallSink {
+class CDialSheet : public QDialog, public ModemCallSink, public TapiCallSink {
   Q_OBJECT
  public:
   enum Tab { kVoice, kFax, kEMail, kRas, kAccess, kLocation, kHardware, kTabCount };
@@ -64,7 +66,8 @@ class CDialSheet : public QDialog, public ModemCallSink {
   // gives the countries' dialing codes (may be null).
   CDialSheet(QWidget* parent, books::RecordId id, CallLogBook& book,
              const postal::CPostalDatabase* database);
-  // Stops a modem call still running and joins every modem thread.
+  // Stops a voice call still running (telephony or modem) and joins every
+  // dialing thread.
   ~CDialSheet() override;
 
   // --- Commands.
@@ -92,6 +95,9 @@ class CDialSheet : public QDialog, public ModemCallSink {
   // --- ModemCallSink.
   void SetCallStatus(const std::string& text) override;
   void ModemDialDone(int resultCode) override;
+  // --- TapiCallSink: the call states of a telephony call.
+  void TapiCommand(int id, std::uintptr_t parameter) override;
+  CTapiLine& TapiLine() { return *m_tapi; }
 
  protected:
   void reject() override;
@@ -107,6 +113,7 @@ class CDialSheet : public QDialog, public ModemCallSink {
   void HangUpModem();
   void OnCallFinished(int id);
   void StopTapiCall();
+  void JoinTapiThread();
   // The selected number, translated for a voice call; false when the list
   // has no selection.
   bool TakeVoiceNumber();
@@ -126,7 +133,10 @@ class CDialSheet : public QDialog, public ModemCallSink {
   QPushButton* m_end;
   QPushButton* m_help;
 
-  bool m_tapiCall = false;      // the telephony call flag
+  bool m_tapiCall = false;        // the telephony call flag
+  unsigned m_tapiCallNumber = 0;  // counts the telephony calls begun and ended
+  std::unique_ptr<CTapiLine> m_tapi;
+  std::thread m_tapiThread;     // the telephony dialing worker
   bool m_modemCalling = false;  // the Voice tab's modem call, from Dial to its end
   int m_modemResult = 0;
   std::unique_ptr<ModemDialThread> m_modem;

@@ -14,10 +14,12 @@
 
 #include "common/Settings.h"
 #include "platform/AtomicFile.h"
+#include "platform/LineService.h"
 #include "platform/LocalTime.h"
 #include "platform/Paths.h"
 #include "platform/ProfileFile.h"
 #include "platform/RecordingMessageBoxService.h"
+#include "platform/services/ProviderLineService.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/QtCommandBus.h"
 #include "resources/StringTable.h"
@@ -26,6 +28,7 @@
 #include "telephony/ui/DialPhonePage.h"
 #include "telephony/ui/DialSheet.h"
 #include "tests/support/QtWait.h"
+#include "tests/support/ScriptedLineProvider.h"
 #include "tests/support/TempDir.h"
 #include "tools/modemsim/HayesModemSimulator.h"
 
@@ -279,6 +282,93 @@ TEST_F(DialSheetTest, WithoutLoggingNothingIsWrittenToTheRecord) {
   EXPECT_TRUE(Idle());
   EXPECT_TRUE(book.replaced.empty());
   EXPECT_EQ(book.Field(id, books::kNotesField), "");
+}
+
+// The same sheet with a location that dials through the telephony line.
+class TapiDialSheetTest : public DialSheetTest {
+ protected:
+  void SetUp() override {
+    DialSheetTest::SetUp();
+    telephony::CPhoneLocation location(0, nullptr, false);
+    location.OpenLocationFile(locationPath, false);
+    location.Header().SetUseTelephony(1);
+    ASSERT_TRUE(platform::WriteFileAtomically(locationPath, location.FileBytes(false)));
+  }
+
+  test_lines::ScriptedLineProvider provider;
+  platform::services::ProviderLineService service{provider};
+  platform::ScopedLineService scopedService{service};
+};
+
+TEST_F(TapiDialSheetTest, EachWayACallEndsShowsItsStatusAndLogsIt) {
+  using namespace platform;
+  struct Case {
+    test_lines::CallScript script;
+    const char* status;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {{{LINECALLSTATE_DIALING, 0}, {LINECALLSTATE_BUSY, 0}}, "555-0100 - busy", "555-0100 - busy"},
+      {{{LINECALLSTATE_PROCEEDING, 0}, {LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NOANSWER}},
+       " Disconnected: No Answer",
+       " Disconnected: No Answer"},
+      {{{LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_NODIALTONE}},
+       " Disconnected: No Dial Tone",
+       " Disconnected: No Dial Tone"},
+      {{{LINECALLSTATE_DIALTONE, 0}, {LINECALLSTATE_RINGBACK, 0}, {LINECALLSTATE_CONNECTED, 0}},
+       "Connected...",
+       " Connected"},
+  };
+  std::string lines;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    provider.SetScript(c.script);
+    Open();
+    Click(CDialSheet::kDialButton);
+    EXPECT_EQ(DialText(), QStringLiteral("Hang Up"));
+    EXPECT_FALSE(sheet->Button(CDialSheet::kEndButton)->isEnabled());
+    ASSERT_TRUE(
+        test_qt::PumpUntil([&] { return Status() == QString::fromLatin1(c.status); }, 5000));
+    // A connected call stays up for a second before it is dropped.
+    ASSERT_TRUE(test_qt::PumpUntil([&] { return Idle(); }, 5000));
+    id = sheet->RecordId();
+    lines = "\r\n12/19/2026 4:5:6  555-0100" + std::string(c.logged) + lines;
+    EXPECT_EQ(book.Field(id, books::kNotesField), "[Phone Calls]" + lines);
+    sheet.reset();
+  }
+  ASSERT_EQ(provider.Dialed().size(), std::size(cases));
+  EXPECT_EQ(provider.Dialed()[0].second, "555-0100");
+  EXPECT_EQ(provider.Drops(), static_cast<int>(std::size(cases)));
+  EXPECT_TRUE(modem.Received().empty());
+  EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(TapiDialSheetTest, HangUpDropsTheCallAndLogsNothing) {
+  provider.SetScript({{platform::LINECALLSTATE_DIALTONE, 0}});
+  Open();
+  Click(CDialSheet::kDialButton);
+  ASSERT_TRUE(test_qt::PumpUntil([&] { return Status() == QStringLiteral("Tone..."); }, 5000));
+  Click(CDialSheet::kDialButton);  // "Hang Up"
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(provider.Drops(), 1);
+  QTest::qWait(100);
+  EXPECT_TRUE(book.replaced.empty());
+  // The next Dial places a new call.
+  Click(CDialSheet::kDialButton);
+  ASSERT_TRUE(test_qt::PumpUntil([&] { return provider.Dialed().size() == 2; }, 5000));
+}
+
+TEST_F(TapiDialSheetTest, WithoutDevicesTheSheetSaysSoWhenItOpens) {
+  provider.SetDevices({});
+  Open();
+  ASSERT_TRUE(test_qt::PumpUntil([&] { return boxes.Count() == 1; }, 5000));
+  EXPECT_EQ(boxes.Last()->text, "There are no telephony devices installed.");
+  // Dial asks the line once more; nothing is dialed, Hang Up resets.
+  Click(CDialSheet::kDialButton);
+  ASSERT_TRUE(test_qt::PumpUntil([&] { return boxes.Count() == 2; }, 5000));
+  Click(CDialSheet::kDialButton);
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(provider.Dialed().empty());
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ const char* VerboseText(int code) {
       return "NO CARRIER";
     case 4:
       return "ERROR";
+    case 6:
+      return "NO DIALTONE";
     case 7:
       return "BUSY";
     case 8:
@@ -300,6 +302,9 @@ void HayesModemSimulator::HandleLine(const std::string& raw) {
         }
         Trace("dialing " + line.substr(i));
         dialCode_ = static_cast<int>(outcome);
+        // A voice dial (ending in ';') that gets through leaves the modem in
+        // command mode: it answers OK.
+        if (outcome == DialOutcome::Connect && !line.empty() && line.back() == ';') dialCode_ = 0;
         dialPending_ = true;
         dialDue_ = std::chrono::steady_clock::now() + delay;
         return;

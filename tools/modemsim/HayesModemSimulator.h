@@ -3,7 +3,8 @@
 // trying calls by hand: the program opens DevicePath() as its serial port.
 // The modem answers AT command lines (ending in a carriage return) with
 // numeric result codes after V0, verbose ones before, echoes while E1, and
-// answers a dial command with the outcome set for it. It records every byte
+// answers a dial command with the outcome set for it (a voice dial, ending
+// in ';', that connects answers OK). It records every byte
 // it receives.
 
 #include <chrono>
@@ -22,6 +23,7 @@ enum class DialOutcome : int {
   Connect = 1,
   NoCarrier = 3,
   Error = 4,
+  NoDialtone = 6,
   Busy = 7,
   NoAnswer = 8,
   Silent = -1,  // no answer at all to the dial command

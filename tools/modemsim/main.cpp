@@ -3,11 +3,13 @@
 // port's device ("COM1 Device=/dev/pts/N" in the [Corvella] section) and
 // every command and reply, until it is interrupted.
 //
-//   corvella-modem-sim [--outcome connect|busy|no-answer|no-carrier|error|silent]
-//                      [--delay MILLISECONDS] [--location FILE]
+//   corvella-modem-sim [--outcome connect|busy|no-answer|no-carrier|no-dialtone|
+//                                error|silent]
+//                      [--delay MILLISECONDS] [--location FILE] [--line]
 //
 // --location writes a location file that dials through the modem on COM1
-// (point the setting "Location File" at it).
+// (point the setting "Location File" at it); with --line it dials through
+// the telephony line service instead, whose line device is the same modem.
 
 #include <signal.h>
 #include <unistd.h>
@@ -33,9 +35,10 @@ bool ParseOutcome(const char* text, modemsim::DialOutcome* outcome) {
   const struct {
     const char* name;
     DialOutcome outcome;
-  } kOutcomes[] = {{"connect", DialOutcome::Connect},    {"busy", DialOutcome::Busy},
-                   {"no-answer", DialOutcome::NoAnswer}, {"no-carrier", DialOutcome::NoCarrier},
-                   {"error", DialOutcome::Error},        {"silent", DialOutcome::Silent}};
+  } kOutcomes[] = {{"connect", DialOutcome::Connect},        {"busy", DialOutcome::Busy},
+                   {"no-answer", DialOutcome::NoAnswer},     {"no-carrier", DialOutcome::NoCarrier},
+                   {"no-dialtone", DialOutcome::NoDialtone}, {"error", DialOutcome::Error},
+                   {"silent", DialOutcome::Silent}};
   for (const auto& entry : kOutcomes) {
     if (std::strcmp(text, entry.name) == 0) {
       *outcome = entry.outcome;
@@ -47,15 +50,15 @@ bool ParseOutcome(const char* text, modemsim::DialOutcome* outcome) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: corvella-modem-sim [--outcome connect|busy|no-answer|no-carrier|error|"
-               "silent] [--delay MILLISECONDS] [--location FILE]\n");
+               "usage: corvella-modem-sim [--outcome connect|busy|no-answer|no-carrier|no-dialtone|"
+               "error|silent] [--delay MILLISECONDS] [--location FILE] [--line]\n");
   return 2;
 }
 
-bool WriteModemLocation(const std::string& path) {
+bool WriteModemLocation(const std::string& path, bool line) {
   telephony::CPhoneLocation location(0, nullptr, false);
   location.OpenLocationFile(path, false);
-  location.Header().SetUseTelephony(0);
+  location.Header().SetUseTelephony(line ? 1 : 0);
   location.Header().SetComPort(0);
   return platform::WriteFileAtomically(path, location.FileBytes(false));
 }
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
   modemsim::DialOutcome outcome = modemsim::DialOutcome::Connect;
   int delay = 1500;
   std::string location;
+  bool lineService = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--outcome" && i + 1 < argc) {
@@ -74,12 +78,14 @@ int main(int argc, char** argv) {
       delay = std::atoi(argv[++i]);
     } else if (arg == "--location" && i + 1 < argc) {
       location = argv[++i];
+    } else if (arg == "--line") {
+      lineService = true;
     } else {
       return Usage();
     }
   }
   if (!location.empty()) {
-    if (!WriteModemLocation(location)) {
+    if (!WriteModemLocation(location, lineService)) {
       std::fprintf(stderr, "cannot write %s\n", location.c_str());
       return 1;
     }

@@ -1,0 +1,145 @@
+// Telephony calls through the modem provider: the real serial port code,
+// the line service and the telephony line against the simulated modem.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/LineService.h"
+#include "platform/ManualCommandBus.h"
+#include "platform/RecordingMessageBoxService.h"
+#include "platform/services/ModemLineProvider.h"
+#include "platform/services/ProviderLineService.h"
+#include "telephony/TapiLine.h"
+#include "tools/modemsim/HayesModemSimulator.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using modemsim::DialOutcome;
+using platform::services::ModemLineProvider;
+
+class RecordingSink : public telephony::TapiCallSink {
+ public:
+  void TapiCommand(int id, std::uintptr_t parameter) override {
+    commands.emplace_back(id, parameter);
+  }
+  std::vector<std::pair<int, std::uintptr_t>> commands;
+};
+
+class TapiModemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(modem.Start());
+    modem.SetDialDelay(50ms);
+  }
+  void TearDown() override {
+    line.StopCall();
+    if (worker.joinable()) worker.join();
+  }
+  void Dial(const std::string& number) {
+    const std::uint64_t ticket = line.StopTicket();
+    worker =
+        std::thread([this, number, ticket] { telephony::TapiDialThread(line, number, ticket); });
+  }
+
+  modemsim::HayesModemSimulator modem;
+  platform::ManualCommandBus bus;
+  platform::ScopedCommandBus scopedBus{bus};
+  platform::RecordingMessageBoxService boxes;
+  platform::ScopedMessageBoxService scopedBoxes{boxes};
+  ModemLineProvider provider{[this] {
+    return std::vector<platform::services::ModemLinePort>{{"COM1", modem.DevicePath()}};
+  }};
+  platform::services::ProviderLineService service{provider};
+  platform::ScopedLineService scopedService{service};
+  RecordingSink sink;
+  telephony::CTapiLine line{&sink, 0};
+  std::thread worker;
+};
+
+TEST_F(TapiModemTest, ResultCodesBecomeCallStates) {
+  struct Case {
+    DialOutcome outcome;
+    std::pair<int, std::uintptr_t> last;
+  };
+  const Case cases[] = {
+      {DialOutcome::Connect, {1033, 0}},   {DialOutcome::Busy, {1029, 0}},
+      {DialOutcome::NoAnswer, {1032, 64}}, {DialOutcome::NoDialtone, {1032, 4096}},
+      {DialOutcome::NoCarrier, {1032, 1}}, {DialOutcome::Error, {1032, 2048}},
+  };
+  ASSERT_EQ(line.TapiInitialize(" "), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last.second);
+    modem.SetDialOutcome(c.outcome);
+    modem.ClearReceived();
+    sink.commands.clear();
+    Dial("5551234");
+    ASSERT_TRUE(bus.RunUntil([&] { return sink.commands.size() == 4; }, 10s))
+        << sink.commands.size() << " " << (sink.commands.empty() ? 0 : sink.commands.back().first)
+        << " " << modem.Received();
+    const std::vector<std::pair<int, std::uintptr_t>> expected = {
+        {1025, 0}, {1026, 0}, {1027, 0}, c.last};
+    EXPECT_EQ(sink.commands, expected);
+    line.StopCall();  // the sheet's drop after a connection; nothing to do after the others
+    worker.join();
+    // The modem is hung up on every path.
+    ASSERT_TRUE(modem.WaitForCommand("ATH0", 5s));
+    EXPECT_EQ(modem.Received().substr(0, 4), "ATZ\r");
+    EXPECT_NE(modem.Received().find("ATE0V0Q0X4\rATD5551234;\r"), std::string::npos);
+    bus.RunPending();
+  }
+  EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST_F(TapiModemTest, HangUpWhileTheModemDialsHangsItUp) {
+  modem.SetDialOutcome(DialOutcome::Silent);
+  ASSERT_EQ(line.TapiInitialize(" "), 1);
+  Dial("5551234");
+  ASSERT_TRUE(modem.WaitForCommand("ATD", 5s));
+  line.StopCall();
+  worker.join();
+  ASSERT_TRUE(modem.WaitForCommand("ATH0", 5s));
+  bus.RunPending();
+  // What was still on its way belongs to a call that is gone.
+  EXPECT_TRUE(sink.commands.empty());
+}
+
+TEST_F(TapiModemTest, APortThatCannotOpenDisconnectsAndNoPortsMeansNoDevices) {
+  ModemLineProvider broken{[] {
+    return std::vector<platform::services::ModemLinePort>{{"COM2", "/nonexistent/tty"}};
+  }};
+  platform::services::ProviderLineService brokenService{broken};
+  {
+    platform::ScopedLineService scoped{brokenService};
+    RecordingSink s;
+    telephony::CTapiLine l(&s, 0);
+    ASSERT_EQ(l.TapiInitialize(" "), 1);
+    std::thread w([&] { telephony::TapiDialThread(l, "5551234", 0); });
+    ASSERT_TRUE(bus.RunUntil([&] { return !s.commands.empty(); }, 5s));
+    EXPECT_EQ(s.commands.back(), (std::pair<int, std::uintptr_t>{1032, 2048}));
+    w.join();
+  }
+  ModemLineProvider none{[] { return std::vector<platform::services::ModemLinePort>{}; }};
+  platform::services::ProviderLineService noneService{none};
+  platform::ScopedLineService scoped{noneService};
+  telephony::CTapiLine l(&sink, 0);
+  EXPECT_EQ(l.TapiInitialize(" "), 0);
+  bus.RunPending();
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(boxes.Last()->text, "There are no telephony devices installed.");
+}
+
+TEST(ModemLineResultTest, RepliesAndAddresses) {
+  const std::pair<const char*, int> replies[] = {{"0\r", 0},    {"\r\n7\r", 7}, {"ATE0V0\r0\r", 0},
+                                                 {"12\r", 12},  {"", -1},       {"\r\n", -1},
+                                                 {"OK\r\n", -1}};
+  for (const auto& [reply, code] : replies) EXPECT_EQ(ModemLineProvider::ResultCode(reply), code);
+  EXPECT_TRUE(ModemLineProvider::DialableAddress("1 (212) 555-0100"));
+  EXPECT_FALSE(ModemLineProvider::DialableAddress("5551234;ATH"));
+}
+
+}  // namespace
