@@ -48,6 +48,7 @@ CPrintingDlg::CPrintingDlg(LabelPrintJob* job, const QString& device, QWidget* p
 
   setMinimumWidth(260);
   adjustSize();
+  setFixedSize(size());
   if (parent != nullptr) {
     const QRect owner = parent->window()->frameGeometry();
     move(owner.center() - rect().center());

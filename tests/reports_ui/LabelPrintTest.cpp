@@ -27,6 +27,7 @@
 #include "platform/RecordingMessageBoxService.h"
 #include "reports/LabelGrid.h"
 #include "reports/ui/LabelPrintJob.h"
+#include "reports/ui/PictureImage.h"
 #include "reports/ui/PrintingDlg.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TempDir.h"
@@ -61,6 +62,36 @@ std::vector<Word> PdfWords(const QString& path) {
     words.push_back({page, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3)});
   }
   return words;
+}
+
+void Put(std::string& s, std::uint32_t v, int size) {
+  for (int i = 0; i < size; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// A 2 x 2 picture with a 12-byte header and a four-colour table, no file
+// header: rows from the bottom, blue and green below, red and white above.
+std::string TinyBitmap() {
+  std::string s;
+  Put(s, 12, 4);
+  Put(s, 2, 2);
+  Put(s, 2, 2);
+  Put(s, 1, 2);
+  Put(s, 8, 2);
+  // The colour count of 8 bits is 256: blue, green, red, white, then black.
+  const std::uint32_t colors[] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};
+  for (int i = 0; i < 256; ++i) Put(s, i < 4 ? colors[i] : 0, 3);  // blue, green, red bytes
+  s += std::string("\x00\x01\x00\x00\x02\x03\x00\x00", 8);
+  return s;
+}
+
+// How many pictures the file's pages show.
+int PdfImageCount(const QString& path) {
+  QProcess process;
+  process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+  if (!process.waitForFinished(30000) || process.exitCode() != 0) return -1;
+  const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  return static_cast<int>(lines.size()) - 2;  // two heading lines
 }
 
 class LabelPrintTest : public ::testing::Test {
@@ -337,6 +368,27 @@ TEST_F(LabelPrintTest, LandscapeLayoutsTurnThePrinter) {
   layout_.orientation = 1;
   EXPECT_EQ(Print(), PrintOutcome::Printed);
   EXPECT_EQ(printer_.pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+TEST_F(LabelPrintTest, PicturesPrintOnEveryLabel) {
+  Add("Adams");
+  Add("Baker");
+  const PictureReadResult read = PictureBlock::Parse(TinyBitmap());
+  ASSERT_EQ(read.error, PictureReadError::None);
+  const QImage image = PictureImage(read.picture);
+  ASSERT_EQ(image.size(), QSize(2, 2));
+  EXPECT_EQ(image.pixelColor(0, 1), QColor(Qt::blue));
+  EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::green));
+  EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
+  EXPECT_EQ(image.pixelColor(1, 0), QColor(Qt::white));
+
+  Place(34, {200, 10, 290, 90});
+  LabelPrintRequest request = Request();
+  request.pictures[34] = &read.picture;
+  job_ = std::make_unique<LabelPrintJob>(&designer_, printer_, request);
+  EXPECT_EQ(job_->OnPrint(), PrintOutcome::Printed);
+  EXPECT_EQ(PdfImageCount(pdf_), 2);
+  EXPECT_EQ(Count(Texts(), QStringLiteral("Baker")), 1);
 }
 
 TEST(PrintingDlgTest, CountsTheSecondsAndShowsThePage) {
