@@ -1,11 +1,13 @@
 #include "app/CorvellaApp.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <cstdio>
 
@@ -291,7 +293,18 @@ void CCorvellaApp::OnAppAbout() {
 }
 
 void CCorvellaApp::OnFilePrintSetup() {
-  QPageSetupDialog dialog(&Printer(), frame_.get());
+  // The printer (a desktop printer or a PDF file), its paper and orientation:
+  // what label printing later uses.
+  QPrintDialog dialog(&Printer(), frame_.get());
+  dialog.setWindowTitle(QObject::tr("Print Setup"));
+  dialog.setOption(QAbstractPrintDialog::PrintToFile);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  // The choice is kept for later jobs; nothing prints here.
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+    if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok)) ok->setText(QObject::tr("OK"));
+  }
   dialog.exec();
 }
 

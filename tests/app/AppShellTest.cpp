@@ -226,7 +226,7 @@ TEST_F(AppShellTest, AboutAndPrintSetupShowTheirDialogs) {
   EXPECT_TRUE(router.Execute(CCorvellaApp::ID_FILE_PRINT_SETUP));
   EXPECT_TRUE(router.Execute(CCorvellaApp::ID_APP_ABOUT));
   ASSERT_EQ(answerer.SeenWindows().size(), 2u);
-  EXPECT_EQ(answerer.SeenWindows()[0].className, QStringLiteral("QPageSetupDialog"));
+  EXPECT_EQ(answerer.SeenWindows()[0].className, QStringLiteral("QPrintDialog"));
   EXPECT_EQ(answerer.SeenWindows()[1].className, QStringLiteral("CAboutDlg"));
 }
 
