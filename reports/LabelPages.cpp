@@ -1,21 +1,18 @@
 #include "reports/LabelPages.h"
 
-#include <mutex>
 #include <optional>
-#include <shared_mutex>
 
 #include "reports/LabelGrid.h"
 #include "reports/LabelText.h"
 
 namespace reports {
 
-std::vector<books::RecordId> LabelRecordIds(const books::IndexRows& rows, bool selectedOnly) {
+std::vector<books::RecordId> LabelRecordIds(const LabelRecords& records, bool selectedOnly) {
   std::vector<books::RecordId> ids;
-  ids.reserve(selectedOnly ? rows.SelectedCount() : rows.size());
   const unsigned flags = selectedOnly ? books::kNextSelected : books::kNextBelow;
   int cursor = -1;
   for (;;) {
-    const books::RecordId id = rows.GetNextRecord(&cursor, flags);
+    const books::RecordId id = records.NextRecord(&cursor, flags);
     if (cursor < 0) break;
     ids.push_back(id);
   }
@@ -24,7 +21,7 @@ std::vector<books::RecordId> LabelRecordIds(const books::IndexRows& rows, bool s
 
 LabelPagesResult PrintLabelPages(const ReportLayout& layout, const LabelPagesRequest& request,
                                  const std::vector<books::RecordId>& ids,
-                                 const books::RecordStore& store, LabelCanvas& canvas) {
+                                 const LabelRecords& records, LabelCanvas& canvas) {
   const bool headers = layout.standardHeaders != 0;
   const int headerHeight = headers ? request.headerHeight : 0;
   LabelGrid grid(request.width, request.height, layout.cell.Width(), layout.cell.Height(),
@@ -40,12 +37,7 @@ LabelPagesResult PrintLabelPages(const ReportLayout& layout, const LabelPagesReq
   auto record = books::NewRecordBuffer();
   for (const books::RecordId id : ids) {
     const LabelPlace place = grid.Next();
-    {
-      std::shared_lock lock(store.Mutex());
-      if (!store.RecordExists(id)) break;
-      books::ClearRecordBuffer(record.get());
-      store.ReadRecord(id, record.get());
-    }
+    if (!records.ReadRecord(id, record.get())) break;
     if (place.newPage) {
       if (!canvas.NewPage()) {
         result.end = LabelPagesEnd::PageFailed;

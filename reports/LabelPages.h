@@ -4,16 +4,16 @@
 
 #include <vector>
 
-#include "books/IndexRows.h"
-#include "books/RecordStore.h"
+#include "books/StoredRecord.h"
 #include "reports/LabelCanvas.h"
+#include "reports/LabelRecords.h"
 #include "reports/ReportLayout.h"
 
 namespace reports {
 
 // The records to print, in list order: the selected rows only, or every row.
 // Each row gives its record once.
-std::vector<books::RecordId> LabelRecordIds(const books::IndexRows& rows, bool selectedOnly);
+std::vector<books::RecordId> LabelRecordIds(const LabelRecords& records, bool selectedOnly);
 
 struct LabelPagesRequest {
   int width = 1;  // the printable area the labels use
@@ -36,10 +36,10 @@ struct LabelPagesResult {
 };
 
 // Prints the records on canvas, the first page already begun. layout holds
-// printer pixels (ScaleLayoutToPrinter). Each record is read under the
-// store's shared lock.
+// printer pixels (ScaleLayoutToPrinter). A record that is no longer there
+// ends the run.
 LabelPagesResult PrintLabelPages(const ReportLayout& layout, const LabelPagesRequest& request,
                                  const std::vector<books::RecordId>& ids,
-                                 const books::RecordStore& store, LabelCanvas& canvas);
+                                 const LabelRecords& records, LabelCanvas& canvas);
 
 }  // namespace reports

@@ -113,8 +113,7 @@ void LabelPrintJob::Report(const std::string& text) const {
 }
 
 PrintOutcome LabelPrintJob::OnPrint() {
-  if (m_request.layout == nullptr || m_request.store == nullptr || m_request.rows == nullptr)
-    return PrintOutcome::Failed;
+  if (m_request.layout == nullptr || m_request.records == nullptr) return PrintOutcome::Failed;
   const std::string docName =
       FormatReportMessage(StringText(StringId::kPrintJobTitle), m_request.bookPath);
   if (!OpenPrinterDC()) {
@@ -215,13 +214,13 @@ void LabelPrintJob::CreateItemFonts() {
 PrintOutcome LabelPrintJob::PrintLabels() {
   QPainter& dc = *m_pPrinterDC;
   bool selectedOnly = false;
-  if (m_request.rows->SelectedCount() > 0) {
+  if (m_request.records->HasSelection()) {
     selectedOnly = platform::ShowMessageBox(
                        platform::ui::HandleOf(m_pDesigner), std::string(kPrintSelectedQuestion),
                        platform::kApplicationTitle, platform::MessageIcon::Question,
                        platform::MessageButtons::YesNo) == platform::IDYES;
   }
-  const std::vector<books::RecordId> ids = LabelRecordIds(*m_request.rows, selectedOnly);
+  const std::vector<books::RecordId> ids = LabelRecordIds(*m_request.records, selectedOnly);
 
   m_printFont = CreatePrintFont();
   dc.translate(m_nOffsetX, m_nOffsetY);
@@ -241,7 +240,8 @@ PrintOutcome LabelPrintJob::PrintLabels() {
   request.firstLabel = std::clamp(m_request.firstLabel, 1, 100);
   request.headerHeight = m_nTextHeight;
   LabelCanvas& canvas = *this;
-  const LabelPagesResult result = PrintLabelPages(m_layout, request, ids, *m_request.store, canvas);
+  const LabelPagesResult result =
+      PrintLabelPages(m_layout, request, ids, *m_request.records, canvas);
 
   switch (result.end) {
     case LabelPagesEnd::Done:

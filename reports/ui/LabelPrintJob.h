@@ -22,10 +22,9 @@
 #include <string>
 #include <string_view>
 
-#include "books/IndexRows.h"
-#include "books/RecordStore.h"
 #include "platform/Rect.h"
 #include "reports/LabelCanvas.h"
+#include "reports/LabelRecords.h"
 #include "reports/PictureBlock.h"
 #include "reports/ReportLayout.h"
 
@@ -65,11 +64,10 @@ struct LabelPrintRequest {
   platform::Rect design;  // the designer's drawing area
   int pageWidth = 0;      // the designer's page in screen pixels
   int pageHeight = 0;
-  int firstLabel = 1;    // the cell of the first label on the first page, 1-100
-  int labelsPerRow = 1;  // the designer's column count
-  const books::RecordStore* store = nullptr;
-  const books::IndexRows* rows = nullptr;
-  std::string bookPath;  // the book file's path, empty for a book never saved
+  int firstLabel = 1;                     // the cell of the first label on the first page, 1-100
+  int labelsPerRow = 1;                   // the designer's column count
+  const LabelRecords* records = nullptr;  // the book's index rows and records
+  std::string bookPath;                   // the book file's path, empty for a book never saved
 };
 
 class LabelPrintJob : public QObject, private LabelCanvas {

@@ -268,7 +268,8 @@ class LabelPagesTest : public ::testing::Test {
     return names;
   }
   LabelPagesResult Print() {
-    return PrintLabelPages(layout_, request_, LabelRecordIds(rows_, selectedOnly_), store_,
+    const StoreLabelRecords records(store_, rows_);
+    return PrintLabelPages(layout_, request_, LabelRecordIds(records, selectedOnly_), records,
                            canvas_);
   }
 

@@ -146,8 +146,7 @@ class LabelPrintTest : public ::testing::Test {
     request.pageHeight = 1056;
     request.firstLabel = firstLabel_;
     request.labelsPerRow = labelsPerRow_;
-    request.store = &store_;
-    request.rows = &rows_;
+    request.records = &records_;
     request.bookPath = "/books/friends.ZQ";
     return request;
   }
@@ -176,6 +175,7 @@ class LabelPrintTest : public ::testing::Test {
   ReportLayout layout_;
   books::RecordStore store_;
   books::IndexRows rows_;
+  StoreLabelRecords records_{store_, rows_};
   int firstLabel_ = 1;
   int labelsPerRow_ = 2;
   platform::RecordingMessageBoxService boxes_;
