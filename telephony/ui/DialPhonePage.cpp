@@ -2,13 +2,18 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "books/FieldFormat.h"
+#include "platform/LocalTime.h"
 #include "platform/ui/WidgetText.h"
+#include "postal/PostalDatabase.h"
+#include "resources/StringTable.h"
 #include "telephony/PhoneLocation.h"
 #include "telephony/ui/DialSheet.h"
 
@@ -18,7 +23,8 @@ CDialPhonePage::CDialPhonePage(CDialSheet& sheet)
     : CDialPage(sheet, 174, QStringLiteral("Voice"), 110),
       m_numbers(new QTreeWidget),
       m_status(new QLineEdit),
-      m_logCalls(new QCheckBox(QStringLiteral("Log Calls in contacts notes page"))) {
+      m_logCalls(new QCheckBox(QStringLiteral("Log Calls in contacts notes page"))),
+      m_time(new QLabel) {
   auto* group = new QGroupBox(QStringLiteral("Phone Numbers"));
   auto* groupLayout = new QVBoxLayout(group);
   m_numbers->setObjectName(QStringLiteral("numbers"));
@@ -33,8 +39,21 @@ CDialPhonePage::CDialPhonePage(CDialSheet& sheet)
   m_status->setReadOnly(true);
   m_logCalls->setObjectName(QStringLiteral("logCalls"));
 
+  m_time->setObjectName(QStringLiteral("localTime"));
+  m_time->setAlignment(Qt::AlignCenter);
+  QPalette red = m_time->palette();
+  red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+  m_time->setPalette(red);
+  auto* timeRow = new QHBoxLayout;
+  timeRow->addStretch(1);
+  timeRow->addWidget(new QLabel(QStringLiteral("The time is")));
+  timeRow->addWidget(m_time);
+  timeRow->addWidget(new QLabel(QStringLiteral("at this phone number.")));
+  timeRow->addStretch(1);
+
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(group, 1);
+  layout->addLayout(timeRow);
   layout->addWidget(m_status);
   layout->addWidget(m_logCalls);
 
@@ -44,6 +63,7 @@ CDialPhonePage::CDialPhonePage(CDialSheet& sheet)
     Sheet().LocationChanged();
   });
   connect(m_numbers, &QTreeWidget::itemDoubleClicked, this, [this] { Sheet().OnDial(); });
+  connect(m_numbers, &QTreeWidget::itemSelectionChanged, this, [this] { ShowLocalTime(); });
 }
 
 void CDialPhonePage::FillNumbers(const books::BookFields& fields,
@@ -61,6 +81,40 @@ void CDialPhonePage::FillNumbers(const books::BookFields& fields,
     m_numbers->addTopLevelItem(item);
   }
   if (m_numbers->topLevelItemCount() > 0) m_numbers->setCurrentItem(m_numbers->topLevelItem(0));
+  ShowLocalTime();
+}
+
+int CDialPhonePage::ZoneDifference(std::string_view number) const {
+  const postal::CPostalDatabase* database = Sheet().Database();
+  if (number.empty() || database == nullptr) return 0;
+  // The area code: the leading digits of the first four characters.
+  std::string_view rest = number;
+  if (rest.front() == '(') rest.remove_prefix(1);
+  rest = rest.substr(0, 4);
+  int area = 0;
+  for (const char c : rest) {
+    if (c < '0' || c > '9') break;
+    area = area * 10 + (c - '0');
+  }
+  CPhoneLocation& location = Sheet().Location();
+  const std::string ownCountry = location.GetItemText(location.ChainHead(kChainCountry));
+  return database->GetZoneDifference(books::BufferFieldText(Sheet().Record(), 11),
+                                     database->GetCountryCode(ownCountry), area,
+                                     location.OwnAreaCode());
+}
+
+void CDialPhonePage::ShowLocalTime() {
+  const int field = SelectedField();
+  if (field < 0) {
+    m_time->clear();
+    return;
+  }
+  platform::LocalDateTime now = platform::LocalTimeNow();
+  const int d = ZoneDifference(books::BufferFieldText(Sheet().Record(), field));
+  now.hour = ((now.hour - d) % 24 + 24) % 24;
+  std::string text =
+      platform::FormatLocalTime(now, StringText(StringId::kCallerIdTimeFormat)).substr(0, 128);
+  m_time->setText(platform::ui::FromAnsi(text));
 }
 
 int CDialPhonePage::SelectedField() const {

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "telephony/ComPortDevice.h"
 #include "telephony/DialString.h"
 #include "telephony/ModemCommand.h"
+#include "telephony/ui/ChainCombo.h"
 #include "telephony/ui/DialAccessPage.h"
 #include "telephony/ui/DialEMailPage.h"
 #include "telephony/ui/DialFaxPage.h"
@@ -111,6 +113,7 @@ CDialSheet::CDialSheet(QWidget* parent, books::RecordId id, CallLogBook& book,
                        const postal::CPostalDatabase* database)
     : QDialog(parent),
       m_book(book),
+      m_database(database),
       m_chooser(std::make_unique<Chooser>()),
       m_recordId(id),
       m_record(books::NewRecordBuffer()),
@@ -229,6 +232,40 @@ void CDialSheet::SetCalling() {
 void CDialSheet::LocationChanged() {
   m_location->SetModified(true);
   m_save->setEnabled(true);
+}
+
+void CDialSheet::FillChainCombo(CChainCombo* combo, int chain) {
+  const QSignalBlocker blocker(combo);
+  combo->clear();
+  for (ItemHandle h = m_location->ChainHead(chain); h != 0;) {
+    combo->AddSorted(FromAnsi(m_location->GetItemText(h)), h);
+    const LocationItem* item = m_location->GetItem(h);
+    h = item != nullptr ? item->next : 0;
+  }
+}
+
+bool CDialSheet::CommitChainCombo(CChainCombo* combo, int chain) {
+  const QSignalBlocker blocker(combo);
+  const std::string text = platform::ui::ToAnsi(combo->currentText());
+  if (text.empty()) {
+    const int at = m_location->Header().Selected(chain);
+    if (at < 0 || at >= combo->count()) return false;
+    m_location->FreeItem(combo->itemData(at).toInt());
+    combo->removeItem(at);
+    combo->setCurrentIndex(at < combo->count() ? at : combo->count() - 1);
+    return true;
+  }
+  for (const std::string& existing : m_location->ChainTexts(chain)) {
+    if (existing == text) {
+      const int at = combo->findText(FromAnsi(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+      if (at >= 0) combo->setCurrentIndex(at);
+      return false;
+    }
+  }
+  const ItemHandle h = m_location->PrependItem(chain, text);
+  if (h == 0) return false;
+  combo->setCurrentIndex(combo->AddSorted(FromAnsi(text), h));
+  return true;
 }
 
 void CDialSheet::OnDial() {

@@ -33,6 +33,7 @@ class CallLogBook;
 
 namespace telephony::ui {
 
+class CChainCombo;
 class CDialPage;
 class CDialPhonePage;
 
@@ -81,6 +82,14 @@ class CDialSheet : public QDialog, public ModemCallSink, public TapiCallSink {
 
   // A page edited the location: it counts as modified and Save is enabled.
   void LocationChanged();
+  // The chain's items in the combo, sorted, each with its handle.
+  void FillChainCombo(CChainCombo* combo, int chain);
+  // The combo's text into the chain: empty deletes the entry at the chain's
+  // selected index, a text the chain lacks becomes its head. True when the
+  // chain changed.
+  bool CommitChainCombo(CChainCombo* combo, int chain);
+  // The countries' dialing codes, zones and names (may be null).
+  const postal::CPostalDatabase* Database() const { return m_database; }
 
   CPhoneLocation& Location() { return *m_location; }
   books::RecordId RecordId() const { return m_recordId; }
@@ -120,6 +129,7 @@ class CDialSheet : public QDialog, public ModemCallSink, public TapiCallSink {
   void ReapModemThreads();
 
   CallLogBook& m_book;
+  const postal::CPostalDatabase* m_database;
   class Chooser;
   std::unique_ptr<Chooser> m_chooser;
   std::unique_ptr<CPhoneLocation> m_location;

@@ -30,6 +30,7 @@
 #include "tests/support/QtWait.h"
 #include "tests/support/ScriptedLineProvider.h"
 #include "tests/support/TempDir.h"
+#include "tests/telephony_ui/TestCallLogBook.h"
 #include "tools/modemsim/HayesModemSimulator.h"
 
 namespace {
@@ -38,33 +39,7 @@ using namespace std::chrono_literals;
 using modemsim::DialOutcome;
 using telephony::ui::CDialSheet;
 
-class TestBook : public telephony::CallLogBook {
- public:
-  TestBook() { fields.SetDefaults(); }
-  books::RecordStore& Store() override { return store; }
-  const books::BookFields& Fields() const override { return fields; }
-  void ReplaceRow(books::RecordId oldId, books::RecordId newId, const std::string&) override {
-    replaced.emplace_back(oldId, newId);
-  }
-  void SetModified() override { modified = true; }
-
-  books::RecordId Add(const std::vector<std::pair<int, std::string>>& texts) {
-    auto buffer = books::NewRecordBuffer();
-    for (const auto& [field, text] : texts) books::SetBufferField(buffer.get(), field, text);
-    books::RecordBufferLength(buffer.get());
-    std::unique_lock lock(store.Mutex());
-    return store.AddRecord(buffer.get());
-  }
-  std::string Field(books::RecordId id, int n) {
-    std::shared_lock lock(store.Mutex());
-    return std::string(store.FieldText(id, n));
-  }
-
-  books::BookFields fields;
-  books::RecordStore store{&fields};
-  std::vector<std::pair<books::RecordId, books::RecordId>> replaced;
-  bool modified = false;
-};
+using test_telephony::TestBook;
 
 class DialSheetTest : public ::testing::Test {
  protected:
