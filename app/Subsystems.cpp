@@ -6,7 +6,10 @@
 #include "app/CorvellaApp.h"
 #include "app/CorvellaFrame.h"
 #include "books/ui/BookViewHooks.h"
+#include "books/ui/CorvellaView.h"
 #include "editor/ui/BookRecordWindow.h"
+#include "reports/ui/PreviewDlg.h"
+#include "reports/ui/ViewReportBook.h"
 #include "telephony/ui/DialSheet.h"
 #include "telephony/ui/ViewCallLogBook.h"
 
@@ -17,6 +20,12 @@ void InstallSubsystems(CCorvellaApp& app, postal::CPostalDatabase& database) {
   hooks.dial = [&database](books::RecordId id, CCorvellaView* view) {
     telephony::ui::CViewCallLogBook book(*view);
     telephony::ui::RunDialSheet(id, book, &database);
+  };
+  // Print Preview: the report designer on the view's book, run modally.
+  hooks.printPreview = [&app](CCorvellaView* view) {
+    reports::ui::CViewReportBook book(*view);
+    reports::ui::CPreviewDlg designer(book, &app.Printer(), view);
+    designer.exec();
   };
   books::ui::SetBookViewHooks(std::move(hooks));
   app.SetFrameSetup([&database](CCorvellaFrame& frame) {
