@@ -26,6 +26,7 @@
 #include "reports/ui/FieldAttributesDlg.h"
 #include "reports/ui/FieldOptionsDlg.h"
 #include "reports/ui/ItemFont.h"
+#include "reports/ui/LabelPrintJob.h"
 #include "reports/ui/PictureImage.h"
 #include "reports/ui/ReportBook.h"
 #include "reports/ui/TextItemDlg.h"
@@ -37,11 +38,6 @@ namespace {
 using platform::Rect;
 using platform::ui::FromAnsi;
 using platform::ui::ToAnsi;
-
-CPreviewDlg::PrintHook& PrintHookSlot() {
-  static CPreviewDlg::PrintHook hook;
-  return hook;
-}
 
 CPreviewDlg::DialogRunner& DialogRunnerSlot() {
   static CPreviewDlg::DialogRunner runner;
@@ -66,14 +62,6 @@ QString Tip(unsigned id) {
 }
 
 }  // namespace
-
-void CPreviewDlg::SetPrintHook(PrintHook hook) {
-  PrintHookSlot() = std::move(hook);
-}
-
-const CPreviewDlg::PrintHook& CPreviewDlg::GetPrintHook() {
-  return PrintHookSlot();
-}
 
 void CPreviewDlg::SetDialogRunnerForTesting(DialogRunner runner) {
   DialogRunnerSlot() = std::move(runner);
@@ -503,7 +491,22 @@ void CPreviewDlg::OnOptions() {
 }
 
 void CPreviewDlg::OnPrint() {
-  if (const PrintHook& hook = GetPrintHook()) hook(*this);
+  if (m_printer == nullptr) return;
+  LabelPrintRequest request;
+  request.layout = m_pLayout.get();
+  for (int k = 0; k < static_cast<int>(kReportSlotCount); ++k)
+    request.pictures[static_cast<std::size_t>(k)] = ItemPicture(k);
+  request.design = m_rcDesign;
+  request.pageWidth = m_nPageWidth;
+  request.pageHeight = m_nPageHeight;
+  request.firstLabel = m_nFirstLabel;
+  request.labelsPerRow = m_nCols;
+  request.records = &m_book.Records();
+  request.bookPath = m_book.Path();
+  LabelPrintJob job(this, *m_printer, request);
+  if (!EndsDesigner(job.OnPrint())) return;
+  FreeItemResources();
+  accept();
 }
 
 void CPreviewDlg::reject() {

@@ -56,13 +56,6 @@ inline constexpr int kGroupSlot = 41;
 class CPreviewDlg : public QDialog {
   Q_OBJECT
  public:
-  // The label printer: runs the whole job on the designer and ends it with
-  // accept() when it printed; it leaves the designer open when it could not
-  // start. Installed once by whoever builds the printing.
-  using PrintHook = std::function<void(CPreviewDlg&)>;
-  static void SetPrintHook(PrintHook hook);
-  static const PrintHook& GetPrintHook();
-
   // How modal dialogs opened by the designer are run (default exec()).
   using DialogRunner = std::function<int(QDialog&)>;
   static void SetDialogRunnerForTesting(DialogRunner runner);

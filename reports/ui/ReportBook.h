@@ -6,6 +6,7 @@
 #include <string>
 
 #include "books/StoredRecord.h"
+#include "reports/LabelRecords.h"
 
 namespace reports::ui {
 
@@ -21,9 +22,8 @@ class ReportBook {
   virtual int FirstSelectedRow() const = 0;
   // The record id of a row, 0 when the list has no such row.
   virtual books::RecordId RecordAtRow(int row) const = 0;
-  // The record id of the next row after *cursor (start at -1): flag 0x8000
-  // the next selected row, flag 4 the next row; -1 when none.
-  virtual books::RecordId NextRecord(int* cursor, unsigned flags) const = 0;
+  // The rows and records a label print job walks.
+  virtual const LabelRecords& Records() const = 0;
   // The index view's list font.
   virtual QFont ListFont() const = 0;
   // The book file's path, empty for a book never saved.

@@ -5,6 +5,9 @@
 
 namespace reports::ui {
 
+CViewReportBook::CViewReportBook(CCorvellaView& view)
+    : m_view(view), m_records(view.Store(), view.Rows()) {}
+
 std::string CViewReportBook::FieldName(int field) const {
   return m_view.BookFile() != nullptr ? m_view.BookFile()->Fields().GetFieldName(field)
                                       : std::string();
@@ -27,10 +30,6 @@ books::RecordId CViewReportBook::RecordAtRow(int row) const {
   const books::IndexRows& rows = m_view.Rows();
   if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return 0;
   return rows.Id(static_cast<std::size_t>(row));
-}
-
-books::RecordId CViewReportBook::NextRecord(int* cursor, unsigned flags) const {
-  return m_view.GetNextRecord(cursor, flags);
 }
 
 QFont CViewReportBook::ListFont() const {

@@ -9,18 +9,19 @@ namespace reports::ui {
 
 class CViewReportBook : public ReportBook {
  public:
-  explicit CViewReportBook(CCorvellaView& view) : m_view(view) {}
+  explicit CViewReportBook(CCorvellaView& view);
 
   std::string FieldName(int field) const override;
   std::string FieldText(books::RecordId id, int field) const override;
   int FirstSelectedRow() const override;
   books::RecordId RecordAtRow(int row) const override;
-  books::RecordId NextRecord(int* cursor, unsigned flags) const override;
+  const LabelRecords& Records() const override { return m_records; }
   QFont ListFont() const override;
   std::string Path() const override;
 
  private:
   CCorvellaView& m_view;
+  StoreLabelRecords m_records;
 };
 
 }  // namespace reports::ui

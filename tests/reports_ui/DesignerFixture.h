@@ -43,10 +43,17 @@ class FakeBook : public reports::ui::ReportBook {
   books::RecordId RecordAtRow(int row) const override {
     return row >= 0 && row < static_cast<int>(rows.size()) ? row + 1 : 0;
   }
-  books::RecordId NextRecord(int* cursor, unsigned) const override {
-    ++*cursor;
-    return RecordAtRow(*cursor) != 0 ? RecordAtRow(*cursor) : -1;
-  }
+  // Printing walks no rows here.
+  class NoRecords : public reports::LabelRecords {
+   public:
+    books::RecordId NextRecord(int* cursor, unsigned) const override {
+      *cursor = -1;
+      return -1;
+    }
+    bool HasSelection() const override { return false; }
+    bool ReadRecord(books::RecordId, books::RecordBuffer*) const override { return false; }
+  } records;
+  const reports::LabelRecords& Records() const override { return records; }
   QFont ListFont() const override { return QApplication::font(); }
   std::string Path() const override { return {}; }
 };

@@ -375,18 +375,17 @@ TEST_F(DesignerTest, ARefusedLayoutFileLeavesTheResetLayout) {
   EXPECT_EQ(d.Layout().items[30].Name(), "TEXT");
 }
 
-TEST_F(DesignerTest, PrintHandsTheDesignerToThePrinter) {
-  int printed = 0;
-  const reports::ui::CPreviewDlg::PrintHook previous = reports::ui::CPreviewDlg::GetPrintHook();
-  reports::ui::CPreviewDlg::SetPrintHook([&](reports::ui::CPreviewDlg& designer) {
-    ++printed;
-    designer.accept();
-  });
+TEST_F(DesignerTest, PrintingEndsTheDesigner) {
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(dir.File("labels.pdf")));
   auto& d = Open();
+  EditItem(0).placed = 1;
+  EditItem(0).rect = {100, 100, 200, 120};
   QTest::mouseClick(d.Button(reports::ui::kIdPrint), Qt::LeftButton);
-  reports::ui::CPreviewDlg::SetPrintHook(previous);
-  EXPECT_EQ(printed, 1);
   EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_TRUE(std::ifstream(dir.File("labels.pdf")).good());
+  EXPECT_EQ(boxes.Count(), 0u);
 }
 
 }  // namespace
