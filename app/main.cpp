@@ -8,7 +8,9 @@
 #include "platform/CommandBus.h"
 #include "platform/LineService.h"
 #include "platform/MessageBox.h"
+#include "platform/RemoteAccess.h"
 #include "platform/services/ModemLineProvider.h"
+#include "platform/services/PppRemoteAccess.h"
 #include "platform/services/ProviderLineService.h"
 #include "platform/ui/QtCommandBus.h"
 #include "platform/ui/QtMessageBoxService.h"
@@ -29,6 +31,9 @@ int main(int argc, char** argv) {
   });
   platform::services::ProviderLineService lines(modems);
   platform::SetLineService(&lines);
+  // Remote access: PPP dial-up through pppd on the modem's device.
+  platform::services::PppRemoteAccess remoteAccess;
+  platform::SetRemoteAccess(&remoteAccess);
 
   int result = 1;
   {
@@ -49,6 +54,7 @@ int main(int argc, char** argv) {
       result = loop != 0 ? loop : app.ExitInstance();
     }
   }
+  platform::SetRemoteAccess(nullptr);
   platform::SetLineService(nullptr);
   platform::SetCommandBus(nullptr);
   platform::SetMessageBoxService(nullptr);

@@ -139,10 +139,11 @@ CDialSheet::CDialSheet(QWidget* parent, books::RecordId id, CallLogBook& book,
   }
 
   m_phone = new CDialPhonePage(*this);
+  m_ras = new CDialRasPage(*this);
   m_pages = {m_phone,
              new CDialFaxPage(*this),
              new CDialEMailPage(*this),
-             new CDialRasPage(*this),
+             m_ras,
              new CDialAccessPage(*this),
              new CDialLocationPage(*this),
              new CDialHardwarePage(*this)};
@@ -209,15 +210,21 @@ QPushButton* CDialSheet::Button(int id) const {
 void CDialSheet::OnPageShown(int tab) {
   const CDialPage* page = Page(tab);
   if (page == nullptr) return;
-  if (tab == kVoice && Calling()) {
+  const bool rasActive = m_ras->Dialing() || m_ras->Connected();
+  if ((tab == kVoice && Calling()) || (tab == kRas && rasActive)) {
     m_dial->setText(QStringLiteral("Hang Up"));
     m_dial->setEnabled(true);
   } else {
     m_dial->setText(page->DialButtonText());
     m_dial->setEnabled(page->DialButtonEnabled());
   }
-  // End stays disabled while a voice call runs, whichever tab is shown.
-  m_end->setEnabled(!Calling());
+  // End stays disabled while a voice call or a remote-access dial runs,
+  // whichever tab is shown, and on the RAS tab while its connection is open.
+  m_end->setEnabled(!Calling() && !m_ras->Dialing() && !(tab == kRas && m_ras->Connected()));
+}
+
+void CDialSheet::RefreshButtons() {
+  OnPageShown(m_tabs->currentIndex());
 }
 
 void CDialSheet::SetIdle() {
@@ -274,9 +281,12 @@ void CDialSheet::OnDial() {
       case kVoice:
         DialVoice();
         break;
+      case kRas:
+        m_ras->OnDial();
+        break;
       default:
-        // The fax, e-mail and remote-access pages send and dial on their
-        // own; the location pages have nothing to dial.
+        // The fax and e-mail pages send on their own; the location pages
+        // have nothing to dial.
         break;
     }
   } catch (...) {

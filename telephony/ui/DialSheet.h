@@ -36,6 +36,7 @@ namespace telephony::ui {
 class CChainCombo;
 class CDialPage;
 class CDialPhonePage;
+class CDialRasPage;
 
 // The private commands the line service and the modem thread send.
 enum DialSheetCommand : int {
@@ -88,6 +89,9 @@ class CDialSheet : public QDialog, public ModemCallSink, public TapiCallSink {
   // selected index, a text the chain lacks becomes its head. True when the
   // chain changed.
   bool CommitChainCombo(CChainCombo* combo, int chain);
+  // Button 1 and End as the shown tab and what runs call for.
+  void RefreshButtons();
+  CallLogBook& Book() { return m_book; }
   // The countries' dialing codes, zones and names (may be null).
   const postal::CPostalDatabase* Database() const { return m_database; }
 
@@ -138,6 +142,7 @@ class CDialSheet : public QDialog, public ModemCallSink, public TapiCallSink {
   QTabWidget* m_tabs;
   std::vector<CDialPage*> m_pages;
   CDialPhonePage* m_phone;
+  CDialRasPage* m_ras;
   QPushButton* m_save;
   QPushButton* m_dial;
   QPushButton* m_end;
