@@ -114,6 +114,8 @@ TEST_F(ModemDialTest, HangUpWhileTheModemStaysSilentEndsAtOnceAndReportsNothing)
   bus.RunPending();
   EXPECT_TRUE(sink.done.empty());
   EXPECT_TRUE(sink.statuses.empty());
+  // The last bytes may still be on their way through the pseudo-terminal.
+  EXPECT_TRUE(modem.WaitForCommand("ATZ", 2s));
   const std::string received = modem.Received();
   EXPECT_EQ(received.substr(received.find("ATDW")), "ATDW5551234\r\rATH0\rATZ\r");
 }
