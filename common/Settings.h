@@ -11,7 +11,8 @@
 // Keys without a name of their own in the string table are given one there:
 // the bitmap folder (id 39, "Bitmap Directory") and the label-printing font
 // face, height, weight and pitch-and-family (ids 301-304, "Label Font Face",
-// "Label Font Height", "Label Font Weight", "Label Font Pitch And Family").
+// "Label Font Height", "Label Font Weight", "Label Font Pitch And Family"), and
+// the network server's TCP port (id 305, "Server Port").
 
 #include <cstddef>
 #include <string>

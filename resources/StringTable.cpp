@@ -87,6 +87,7 @@ constexpr StringEntry kStrings[] = {
     {302, "Label Font Height"},
     {303, "Label Font Weight"},
     {304, "Label Font Pitch And Family"},
+    {305, "Server Port"},
     {1080, "Sunday"},
     {1081, "Monday"},
     {1082, "Tuesday"},

@@ -32,6 +32,9 @@ inline constexpr unsigned kLabelFontFace = 301;
 inline constexpr unsigned kLabelFontHeight = 302;
 inline constexpr unsigned kLabelFontWeight = 303;
 inline constexpr unsigned kLabelFontPitchAndFamily = 304;
+// The TCP port that a server named on the network import page listens on,
+// and that the server view listens on.
+inline constexpr unsigned kServerPort = 305;
 
 // Messages, status texts, captions and other texts.
 inline constexpr unsigned kPartialAddresses = 1;
