@@ -20,7 +20,7 @@ CConfigSheet::CConfigSheet(ConfigBooks& books, QWidget* parent)
   m_change = new CConfigChangePage(books, this);
   m_fields = new CConfigFieldsPage(books, this);
   m_index = new CConfigIndexPage(books, this);
-  m_import = new CConfigImportPage(this);
+  m_import = new CConfigImportPage(books, this);
   m_verify = new postal::ui::CConfigVerifyPage(books, this);
   m_verify->SetShowFieldFormats([this] { setCurrentIndex(kFieldsPage); });
   addTab(m_mask, "Search Records for Data");
@@ -29,7 +29,6 @@ CConfigSheet::CConfigSheet(ConfigBooks& books, QWidget* parent)
   addTab(m_index, "Set Fields in Main Index");
   addTab(m_import, "Import Accross Network");
   addTab(m_verify, "Postal Codes");
-  setTabEnabled(kImportPage, false);
   platform::ui::SetHelpContext(m_mask, HelpContext::kConfigSearch);
   platform::ui::SetHelpContext(m_change, HelpContext::kConfigChange);
   platform::ui::SetHelpContext(m_fields, HelpContext::kConfigFormats);

@@ -87,7 +87,8 @@ TEST_F(ConfigSheetTest, OpensCentredOnTheRequestedTabWithTheBooksFields) {
   EXPECT_EQ(sheet->count(), 6);
   EXPECT_EQ(sheet->tabText(0), "Search Records for Data");
   EXPECT_EQ(sheet->tabText(5), "Postal Codes");
-  EXPECT_FALSE(sheet->isTabEnabled(CConfigSheet::kImportPage));
+  EXPECT_TRUE(sheet->isTabEnabled(CConfigSheet::kImportPage));
+  EXPECT_EQ(sheet->tabText(CConfigSheet::kImportPage), "Import Accross Network");
   for (QListWidget* list : {sheet->MaskPage()->FieldList(), sheet->ChangePage()->FieldList(),
                             sheet->FieldsPage()->FieldList(), sheet->IndexPage()->FileList()}) {
     ASSERT_EQ(list->count(), 30);
