@@ -99,6 +99,8 @@ void CDialRasPage::OnDial() {
     platform::GetRemoteAccess().RasHangUp(m_connection);
     m_connection = 0;
     m_hangUp->setEnabled(false);
+    // "RAS connection active." no longer holds.
+    m_status->clear();
     SetIdle();
     return;
   }
@@ -130,6 +132,7 @@ void CDialRasPage::OnHangUpButton() {
     platform::GetRemoteAccess().RasHangUp(m_connection);
     m_connection = 0;
     EndDial();
+    m_status->clear();
     SetIdle();
   }
   m_hangUp->setEnabled(false);
@@ -140,6 +143,8 @@ void CDialRasPage::EndDial() {
     m_worker->Cancel();
     // It ends on its own, soon; joined at the next dial or with the page.
     m_cancelled = std::move(m_worker);
+    m_status->setText(
+        FromAnsi(platform::GetRemoteAccess().RasGetErrorString(platform::RAS_ERROR_CANCELLED)));
   }
   if (m_waitCursor) QApplication::restoreOverrideCursor();
   m_waitCursor = false;

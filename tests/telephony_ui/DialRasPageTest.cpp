@@ -142,6 +142,7 @@ TEST_F(DialRasPageTest, DialConnectsAndEitherButtonHangsUp) {
 
   Click(page->HangUpButton());
   EXPECT_TRUE(Idle());
+  EXPECT_TRUE(page->StatusLine()->text().isEmpty());
   EXPECT_FALSE(page->HangUpButton()->isEnabled());
   EXPECT_FALSE(standIn.Running());
 
@@ -161,11 +162,13 @@ TEST_F(DialRasPageTest, HangUpWhileDialingCancelsThatDial) {
   ASSERT_TRUE(test_qt::PumpUntil([&] { return standIn.Running(); }, 10000));
   Click(Dial());  // "Hang Up"
   EXPECT_TRUE(Idle());
+  EXPECT_EQ(page->StatusLine()->text(), QStringLiteral("The connection was cancelled."));
   ASSERT_TRUE(test_qt::PumpUntil([&] { return !standIn.Running(); }, 10000));
   QTest::qWait(200);
   EXPECT_EQ(standIn.Runs(), 1);
   EXPECT_FALSE(page->HangUpButton()->isEnabled());
   EXPECT_TRUE(Idle());
+  EXPECT_EQ(page->StatusLine()->text(), QStringLiteral("The connection was cancelled."));
 }
 
 TEST_F(DialRasPageTest, FailuresShowTheirTextAndLeaveTheTabIdle) {
