@@ -5,6 +5,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/DebugTrace.h"
 #include "platform/services/TermiosSerialPort.h"
 
 namespace platform::services {
@@ -26,6 +27,7 @@ int ReadResult(SerialPort& port, std::chrono::milliseconds wait) {
     const int code = ModemLineProvider::ResultCode(reply);
     if (code != kNoReply && !reply.empty() && reply.back() == '\r') return code;
   }
+  DebugTrace("modem reply without a result: " + std::to_string(reply.size()) + " bytes\n");
   return ModemLineProvider::ResultCode(reply);
 }
 
@@ -101,7 +103,9 @@ class ModemLineProvider::Call final : public LineProviderCall {
     // The reset's reply is verbose and echoed: only waited for.
     if (port.Write("ATZ\r") && port.WaitForInput(kCommandReplyWait)) port.Read(255);
     if (Dropped()) return;
-    if (Command(port, "ATE0V0Q0X4", kCommandReplyWait) != 0) {
+    // A modem that has just reset may miss the first command: asked twice.
+    if (Command(port, "ATE0V0Q0X4", kCommandReplyWait) != 0 && !Dropped() &&
+        Command(port, "ATE0V0Q0X4", kCommandReplyWait) != 0) {
       Report(LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_UNAVAIL);
       return;
     }

@@ -13,8 +13,8 @@
 //   4 ERROR           disconnected, unavailable (the modem refused the number)
 //   nothing in time   disconnected, unknown reason
 //
-// A port that cannot be opened, or a modem that does not answer its set-up,
-// gives disconnected, unavailable. Before dialing the call reports dial tone,
+// A port that cannot be opened, or a modem that does not answer its set-up
+// (asked twice), gives disconnected, unavailable. Before dialing the call reports dial tone,
 // dialing and proceeding. Every call ends with "ATH0" and the port closed.
 
 #include <chrono>
@@ -39,7 +39,7 @@ using ModemPortOpener =
 
 class ModemLineProvider final : public LineProvider {
  public:
-  static constexpr std::chrono::milliseconds kCommandReplyWait{3000};
+  static constexpr std::chrono::milliseconds kCommandReplyWait{5000};
   static constexpr std::chrono::milliseconds kHangUpReplyWait{400};
   // How long the modem may take to report the outcome of a dial.
   static constexpr std::chrono::seconds kDialReplyWait{70};
