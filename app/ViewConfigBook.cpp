@@ -1,6 +1,7 @@
 #include "app/ViewConfigBook.h"
 
 #include "books/BookFile.h"
+#include "books/ui/BookFrameOperations.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
 #include "platform/ui/ChildFrame.h"
@@ -41,6 +42,9 @@ void CViewConfigBook::RefreshColumnTitles() {
 
 void CViewConfigBook::MarkModified() {
   m_view.SetBookModified();
+  // Runs that add records (the network import) change the count pane too,
+  // and nothing else repaints it.
+  if (auto* frame = books::ui::GetBookFrameOperations()) frame->UpdateRecordCount();
 }
 
 books::RecordId CViewConfigBook::FirstSelectedRecord() {

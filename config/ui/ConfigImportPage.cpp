@@ -108,6 +108,10 @@ CConfigImportPage::CConfigImportPage(ConfigBooks& books, QWidget* parent)
   connect(m_files, &QListWidget::itemSelectionChanged, this, &CConfigImportPage::OnFileChosen);
   connect(m_fields, &QListWidget::itemSelectionChanged, this, &CConfigImportPage::OnFieldSelect);
   connect(m_searchButton, &QPushButton::clicked, this, &CConfigImportPage::OnSearch);
+  // The default button: Enter in the search text presses it.
+  connect(m_search, &QLineEdit::returnPressed, this, [this] {
+    if (m_searchButton->isEnabled()) OnSearch();
+  });
 
   // The page's initialisation: the client thread, then the stored server.
   m_link = std::make_shared<Link>(this);

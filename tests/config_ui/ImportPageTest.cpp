@@ -65,9 +65,15 @@ class ImportPageTest : public ::testing::Test {
     ASSERT_TRUE(PumpUntil([&] { return page.FieldsList()->count() == 30; }));
     PumpUntil([&] { return page.SearchButton()->isEnabled(); }, 2000);
   }
-  void Search(CConfigImportPage& page, const QString& text) {
+  // Types the search text and presses the search button, or Enter in the
+  // text (the page's default button).
+  void Search(CConfigImportPage& page, const QString& text, bool enter = false) {
     QTest::keyClicks(page.SearchEdit(), text);
-    QTest::mouseClick(page.SearchButton(), Qt::LeftButton);
+    if (enter) {
+      QTest::keyClick(page.SearchEdit(), Qt::Key_Return);
+    } else {
+      QTest::mouseClick(page.SearchButton(), Qt::LeftButton);
+    }
   }
 
   test_files::TempDir home_;
@@ -183,7 +189,7 @@ TEST_F(ImportPageTest, HostileServersEndInABoxOrSkippedRecords) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     Find(page, "local", 1);
     ChooseBook(page, 0);
-    Search(page, "Sm");
+    Search(page, "Sm", true);
     ASSERT_TRUE(PumpUntil([&] {
       return boxes.Count() > 0 || (view.window.rows.size() == c.added && c.added > 0 &&
                                    view.book.Workers().RunningCount() == 0);
