@@ -1,6 +1,7 @@
 #include "network/ImportWorkers.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace network {
 namespace {
@@ -74,6 +75,7 @@ void GetServerFieldsThread(RpcClientThread& client, ImportPageWindow& page,
 void SearchServerThread(RpcClientThread& client, ImportPageWindow& page, std::int32_t fileNumber,
                         const std::array<std::int32_t, kServerFieldCount>& selection,
                         const std::string& text) {
+  std::lock_guard searching(client.SearchMutex());
   RpcCall search;
   search.request = WM_RPC_SEARCH;
   search.search.fileNumber = fileNumber;

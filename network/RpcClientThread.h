@@ -95,6 +95,10 @@ class RpcClientThread {
   void ClearSession();
 
   RpcTimeouts& Timeouts() { return timeouts_; }
+  // Held by a search worker from its search to the end of its retrieval:
+  // the server keeps one result stream per session, so a second search in
+  // between would hand its records to the first.
+  std::mutex& SearchMutex() { return searchMutex_; }
 
   // Every worker waiting now or later gets a failed answer at once (the
   // page is going and waits for its workers).
@@ -115,6 +119,7 @@ class RpcClientThread {
 
   std::shared_ptr<State> state_;
   RpcTimeouts timeouts_;
+  std::mutex searchMutex_;
 };
 
 }  // namespace network

@@ -50,11 +50,8 @@ class CConfigImportPage::Link : public network::ImportPageWindow {
   void ShowFields(std::vector<std::string> names) override {
     Post([names = std::move(names)](CConfigImportPage& page) { page.ShowFields(names); });
   }
-  void AddRetrieved(std::vector<std::uint8_t> stream, std::int32_t recordCount) override {
-    Post([stream = std::move(stream), recordCount](CConfigImportPage& page) mutable {
-      page.AddRetrieved(std::move(stream), recordCount);
-    });
-  }
+  // Each search hands its records to its own target (SearchTargetLink).
+  void AddRetrieved(std::vector<std::uint8_t>, std::int32_t) override {}
 
  private:
   void Post(std::function<void(CConfigImportPage&)> call) {
@@ -184,29 +181,58 @@ void CConfigImportPage::OnFieldSelect() {
   m_searchButton->setEnabled(focus != nullptr && focus->isSelected());
 }
 
+namespace {
+
+// One search's view of the page: everything goes to the page, except that
+// the records go to the book that was active when this search started, even
+// when a later search has chosen another one meanwhile.
+class SearchTargetLink : public network::ImportPageWindow {
+ public:
+  SearchTargetLink(std::shared_ptr<network::ImportPageWindow> page, books::CBookFile* book,
+                   RunLinkPtr target)
+      : m_page(std::move(page)), m_book(book), m_target(std::move(target)) {}
+  void ShowBox(std::string text, std::string caption, platform::MessageIcon icon) override {
+    m_page->ShowBox(std::move(text), std::move(caption), icon);
+  }
+  void EnableListFiles(bool enable) override { m_page->EnableListFiles(enable); }
+  void ListFiles() override { m_page->ListFiles(); }
+  void ShowFiles(std::vector<std::string> lines) override { m_page->ShowFiles(std::move(lines)); }
+  void ShowFields(std::vector<std::string> names) override { m_page->ShowFields(std::move(names)); }
+  void AddRetrieved(std::vector<std::uint8_t> stream, std::int32_t recordCount) override {
+    // The target's view may go (its book closed) while the records travel:
+    // then they go nowhere.
+    books::CBookFile* book = m_book;
+    RunLinkPtr target = m_target;
+    platform::GetCommandBus().Post(
+        [book, target, stream = std::move(stream), recordCount]() mutable {
+          if (target->window == nullptr) return;
+          StartAddRetrievedRecords(*book, target, std::move(stream), recordCount);
+        });
+  }
+
+ private:
+  std::shared_ptr<network::ImportPageWindow> m_page;
+  books::CBookFile* m_book;
+  RunLinkPtr m_target;
+};
+
+}  // namespace
+
 void CConfigImportPage::OnSearch() {
   ConfigBookView* view = m_books.ActiveBook();
   if (view == nullptr) return;
-  RunLinkPtr link = view->RunLink();
-  if (!link || link->window == nullptr) return;
-  m_targetBook = &view->Book();
-  m_targetLink = link;
+  RunLinkPtr target = view->RunLink();
+  if (!target || target->window == nullptr) return;
+  auto link = std::make_shared<SearchTargetLink>(m_link, &view->Book(), target);
   const int file = m_files->currentRow();
   std::array<std::int32_t, network::kServerFieldCount> selection{};
   for (int k = 0; k < network::kServerFieldCount && k < m_fields->count(); ++k) {
     selection[static_cast<std::size_t>(k)] = m_fields->item(k)->isSelected() ? 1 : 0;
   }
   const std::string text = ToAnsi(m_search->text());
-  m_workers.Start([client = m_client, link = m_link, file, selection, text](std::stop_token) {
+  m_workers.Start([client = m_client, link, file, selection, text](std::stop_token) {
     network::SearchServerThread(*client, *link, file, selection, text);
   });
-}
-
-void CConfigImportPage::AddRetrieved(std::vector<std::uint8_t> stream, std::int32_t recordCount) {
-  // The target's view may have gone (its book closed) while the records
-  // travelled: then they go nowhere.
-  if (!m_targetLink || m_targetLink->window == nullptr || m_targetBook == nullptr) return;
-  StartAddRetrievedRecords(*m_targetBook, m_targetLink, std::move(stream), recordCount);
 }
 
 }  // namespace config::ui

@@ -50,7 +50,6 @@ class CConfigImportPage : public QWidget {
   class Link;
   void ShowFiles(const std::vector<std::string>& lines);
   void ShowFields(const std::vector<std::string>& names);
-  void AddRetrieved(std::vector<std::uint8_t> stream, std::int32_t recordCount);
 
   ConfigBooks& m_books;
   QLineEdit* m_server;
@@ -64,9 +63,6 @@ class CConfigImportPage : public QWidget {
   std::shared_ptr<network::RpcClientThread> m_client;
   std::shared_ptr<Link> m_link;
   books::BookWorkers m_workers;
-  // The book that the running retrieval adds to, and its view's link.
-  books::CBookFile* m_targetBook = nullptr;
-  RunLinkPtr m_targetLink;
 };
 
 }  // namespace config::ui

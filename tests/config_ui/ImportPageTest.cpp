@@ -132,6 +132,30 @@ TEST_F(ImportPageTest, FindChooseSearchAndImportAsTheUserDoes) {
   EXPECT_NE(head, mine);
 }
 
+TEST_F(ImportPageTest, EachSearchAddsToTheBookActiveWhenItStarted) {
+  TestServer server("slow-search");
+  server.host.AddBook("Family", {{{3, "Smith"}}, {{3, "Smythe"}}, {{3, "Jones"}}});
+  TestBookView other;
+  books.open = {&view, &other};
+  CConfigImportPage page(books);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  Find(page, "local", 1);
+  ChooseBook(page, 0);
+  Search(page, "Sm");  // answered after 1.5 s
+  books.active = &other;
+  page.SearchEdit()->selectAll();
+  Search(page, "Jo");
+  ASSERT_TRUE(PumpUntil([&] {
+    return view.window.rows.size() == 2 && other.window.rows.size() == 1 &&
+           view.book.Workers().RunningCount() == 0 && other.book.Workers().RunningCount() == 0;
+  }));
+  EXPECT_EQ(view.window.RowTexts(), (std::vector<std::string>{"Smith", "Smythe"}));
+  EXPECT_EQ(other.window.RowTexts(), (std::vector<std::string>{"Jones"}));
+  EXPECT_EQ(boxes.Count(), 0u);
+  other.book.Workers().StopAndJoinAll();
+}
+
 TEST_F(ImportPageTest, DeselectingTheFocusedFieldDisablesSearch) {
   TestServer server;
   server.host.AddBook("Family", {{{3, "Smith"}}});
