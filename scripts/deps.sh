@@ -17,6 +17,8 @@ packages=(
   xvfb sqlite3
   # the label-printing tests read their PDF files back with pdftotext
   poppler-utils
+  # the network tests decode a recorded session with a protocol analyser
+  tshark
 )
 
 missing=()
