@@ -290,4 +290,73 @@ TEST_F(TapiLineTest, ASecondCallWhileOneRunsIsRefused) {
   EXPECT_EQ(boxes.Last()->text, "A call is already being handled.");
 }
 
+// The service with one answer changed: the next version negotiation says
+// the service must be initialised again.
+class ReinitOnce final : public LineService {
+ public:
+  explicit ReinitOnce(LineService& inner) : inner_(inner) {}
+  std::int32_t lineInitialize(HLineApp* app, LineCallback callback, const std::string& name,
+                              std::uint32_t* numDevs) override {
+    ++initializations;
+    return inner_.lineInitialize(app, std::move(callback), name, numDevs);
+  }
+  std::int32_t lineNegotiateAPIVersion(HLineApp app, std::uint32_t device, std::uint32_t low,
+                                       std::uint32_t high, std::uint32_t* version,
+                                       std::uint64_t* ext) override {
+    if (reinit) {
+      reinit = false;
+      return LINEERR_REINIT;
+    }
+    return inner_.lineNegotiateAPIVersion(app, device, low, high, version, ext);
+  }
+  std::int32_t lineGetDevCaps(HLineApp a, std::uint32_t d, std::uint32_t v, std::uint32_t e,
+                              LineDevCaps* c) override {
+    return inner_.lineGetDevCaps(a, d, v, e, c);
+  }
+  std::int32_t lineGetAddressCaps(HLineApp a, std::uint32_t d, std::uint32_t ad, std::uint32_t v,
+                                  std::uint32_t e, LineAddressCaps* c) override {
+    return inner_.lineGetAddressCaps(a, d, ad, v, e, c);
+  }
+  std::int32_t lineOpen(HLineApp a, std::uint32_t d, HLine* l, std::uint32_t v, std::uint32_t e,
+                        std::uintptr_t i, std::uint32_t p, std::uint32_t m,
+                        const LineCallParams* c) override {
+    return inner_.lineOpen(a, d, l, v, e, i, p, m, c);
+  }
+  std::int32_t lineMakeCall(HLine l, HCall* c, const std::string& a, std::uint32_t cc,
+                            const LineCallParams* p) override {
+    return inner_.lineMakeCall(l, c, a, cc, p);
+  }
+  std::int32_t lineGetCallStatus(HCall c, LineCallStatus* s) override {
+    return inner_.lineGetCallStatus(c, s);
+  }
+  std::int32_t lineDrop(HCall c, const char* u, std::uint32_t n) override {
+    return inner_.lineDrop(c, u, n);
+  }
+  std::int32_t lineDeallocateCall(HCall c) override { return inner_.lineDeallocateCall(c); }
+  std::int32_t lineClose(HLine l) override { return inner_.lineClose(l); }
+  std::int32_t lineShutdown(HLineApp a) override { return inner_.lineShutdown(a); }
+
+  bool reinit = true;
+  int initializations = 0;
+
+ private:
+  LineService& inner_;
+};
+
+TEST_F(TapiLineTest, ReinitShutsTheServiceDownAndTheNextDialStartsItAgain) {
+  ReinitOnce reinit(service);
+  ScopedLineService scoped(reinit);
+  provider.SetScript({{LINECALLSTATE_PROCEEDING, 0}});
+  ASSERT_EQ(line.TapiInitialize(" "), 1);
+  // The shutdown ends the call too.
+  EXPECT_EQ(line.StartCall("5551234", line.StopTicket()), 0);
+  EXPECT_FALSE(line.Initialized());
+  EXPECT_FALSE(line.CallActive());
+  EXPECT_TRUE(Traced("TAPI uninitialized.\n"));
+  Dial("5551234");
+  ASSERT_TRUE(PumpUntil([&] { return !sink.commands.empty(); }));
+  EXPECT_EQ(reinit.initializations, 2);
+  EXPECT_EQ(provider.Dialed().size(), 1u);
+}
+
 }  // namespace
