@@ -346,4 +346,23 @@ TEST_F(TapiDialSheetTest, WithoutDevicesTheSheetSaysSoWhenItOpens) {
   EXPECT_TRUE(provider.Dialed().empty());
 }
 
+TEST_F(TapiDialSheetTest, ANumberTooLongOrNoneIsNotDialed) {
+  id = book.Add({{3, "Long"}, {12, std::string(70, '5')}});
+  Open();
+  Click(CDialSheet::kDialButton);
+  EXPECT_EQ(Status(), QStringLiteral("Number too long to dial."));
+  EXPECT_TRUE(Idle());
+  sheet.reset();
+
+  // Nothing to dial: the tab waits for Hang Up, which resets it.
+  id = book.Add({{3, "Nobody"}});
+  Open();
+  Click(CDialSheet::kDialButton);
+  EXPECT_EQ(DialText(), QStringLiteral("Hang Up"));
+  Click(CDialSheet::kDialButton);
+  EXPECT_TRUE(Idle());
+  QTest::qWait(100);
+  EXPECT_TRUE(provider.Dialed().empty());
+}
+
 }  // namespace
