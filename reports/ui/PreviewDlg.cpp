@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -193,22 +194,25 @@ void CPreviewDlg::LayoutControls(int w, int h) {
   const int bh = m_exit->height();
   const int vw = m_vBar->sizeHint().width();
   const int hh = m_hBar->sizeHint().height();
-  m_vBar->setGeometry(w - vw - 4, m_exit->y() + bh + 4, vw, (h - hh - 4) - (m_exit->y() + bh + 4));
   m_rowsLabel->adjustSize();
   m_colsLabel->adjustSize();
+  // The Rows and Cols line and the horizontal bar share the bottom edge.
   const int editH = m_rowsEdit->sizeHint().height();
-  const int textY = h - hh - 3;
+  const int lineTop = h - 4 - std::max(editH, hh);
+  const int editY = lineTop + (std::max(editH, hh) - editH) / 2;
+  const int textY = lineTop + (std::max(editH, hh) - m_rowsLabel->height()) / 2;
   m_rowsLabel->move(4, textY);
-  m_rowsEdit->setGeometry(m_rowsLabel->x() + m_rowsLabel->width() + 4, h - hh - 6,
-                          m_rowsEdit->width(), editH);
+  m_rowsEdit->setGeometry(m_rowsLabel->x() + m_rowsLabel->width() + 4, editY, m_rowsEdit->width(),
+                          editH);
   m_colsLabel->move(m_rowsEdit->x() + m_rowsEdit->width() + 4, textY);
-  m_colsEdit->setGeometry(m_colsLabel->x() + m_colsLabel->width() + 4, h - hh - 6,
-                          m_colsEdit->width(), editH);
+  m_colsEdit->setGeometry(m_colsLabel->x() + m_colsLabel->width() + 4, editY, m_colsEdit->width(),
+                          editH);
   const int barLeft = m_colsEdit->x() + m_colsEdit->width() + 6;
-  m_hBar->setGeometry(barLeft, h - hh - 4, std::max(10, (w - vw - 4) - barLeft), hh);
-  // The Rows and Cols line sits below the drawing area.
-  const int bottom = std::min(h - hh - 10, m_rowsEdit->y() - 4);
-  m_rcDesign = Rect{m_exit->x(), m_exit->y() + bh + 4, w - vw - 10, bottom};
+  const int barY = lineTop + (std::max(editH, hh) - hh) / 2;
+  m_hBar->setGeometry(barLeft, barY, std::max(10, (w - vw - 4) - barLeft), hh);
+  const int top = m_exit->y() + bh + 4;
+  m_vBar->setGeometry(w - vw - 4, top, vw, std::max(10, lineTop - 6 - top));
+  m_rcDesign = Rect{m_exit->x(), top, w - vw - 10, lineTop - 6};
   m_hBar->setPageStep(std::max(1, m_rcDesign.Width() / 2));
   m_vBar->setPageStep(std::max(1, m_rcDesign.Height() / 2));
 }
@@ -511,6 +515,14 @@ void CPreviewDlg::OnPrint() {
 
 void CPreviewDlg::reject() {
   accept();
+}
+
+void CPreviewDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 QToolButton* CPreviewDlg::Button(int id) const {
@@ -958,6 +970,7 @@ void CPreviewDlg::DropText(int slot) {
   if (item.rect.Intersects(VisiblePage())) {
     if (m_bPlacing) {
       m_nDragTarget = kDragNone;
+      update();
       CTextItemDlg dialog(slot, *this);
       RunDialog(dialog);
     }
@@ -978,6 +991,7 @@ void CPreviewDlg::DropBitmap(int slot) {
                 m_nPageHeight);
     item.rect.Normalize();
     m_nDragTarget = kDragNone;
+    update();
     if (!m_bPlacing || ChooseItemPicture(slot)) {
       item.placed = 1;
       FitCellToItems();
@@ -996,6 +1010,7 @@ void CPreviewDlg::DropBitmap(int slot) {
 void CPreviewDlg::DropDuplicate(int slot) {
   if (m_nFreeResize != 0) {
     m_nDragTarget = kDragNone;
+    update();
     CDuplicateFieldDlg dialog(*this);
     RunDialog(dialog);
     if (m_pLayout->loadSelectedRecord != 0) SetRecordMode();

@@ -42,6 +42,7 @@ CTextItemDlg::CTextItemDlg(int slot, CPreviewDlg& designer)
   if (const QFont* font = designer.ItemFont(slot)) m_text->setFont(*font);
   FaceName()->setText(platform::ui::FromAnsi(item.font.FaceName()));
   Alignment()->SetAlignment(item.alignment);
+  m_text->setFocus();
   Finish();
 }
 
@@ -53,9 +54,7 @@ void CTextItemDlg::OnBrowse() {
 
 void CTextItemDlg::accept() {
   ReportItem& item = Item(m_slot);
-  std::string text = StoredText(m_text->toPlainText());
-  if (text.size() > 254) text.resize(254);
-  item.SetText(text);
+  item.SetText(StoredText(m_text->toPlainText()));
   item.alignment = static_cast<std::uint8_t>(Alignment()->Alignment());
   QDialog::accept();
 }

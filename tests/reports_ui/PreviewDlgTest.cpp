@@ -375,6 +375,24 @@ TEST_F(DesignerTest, ARefusedLayoutFileLeavesTheResetLayout) {
   EXPECT_EQ(d.Layout().items[30].Name(), "TEXT");
 }
 
+TEST_F(DesignerTest, ExitEnterAndEscapeEndTheDesignerWithoutSaving) {
+  const std::function<void(reports::ui::CPreviewDlg&)> ways[] = {
+      [](reports::ui::CPreviewDlg& d) {
+        QTest::mouseClick(d.Button(reports::ui::kIdExit), Qt::LeftButton);
+      },
+      [](reports::ui::CPreviewDlg& d) { QTest::keyClick(&d, Qt::Key_Return); },
+      [](reports::ui::CPreviewDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+  };
+  for (const auto& end : ways) {
+    auto& d = Open();
+    EditItem(0).placed = 1;
+    end(d);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  }
+  EXPECT_TRUE(reports::ReportLibrary(dir.path().string()).List().empty());
+}
+
 TEST_F(DesignerTest, PrintingEndsTheDesigner) {
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(QString::fromStdString(dir.File("labels.pdf")));
