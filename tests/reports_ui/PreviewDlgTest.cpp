@@ -164,6 +164,33 @@ TEST_F(DesignerTest, PicturesAreChosenWhenPlacedAndTheirCornersMoveDiagonally) {
   EXPECT_EQ(Item(34).placed, 1);
 }
 
+TEST_F(DesignerTest, PlacingATextOrTheDuplicateOpensItsDialog) {
+  struct Case {
+    int slot;
+    std::vector<std::string> opened;
+  };
+  const Case cases[] = {
+      {0, {}},
+      {30, {"reports::ui::CTextItemDlg"}},
+      {38, {"reports::ui::CDuplicateFieldDlg"}},
+  };
+  auto& d = Open();
+  int y = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    dialogs.clear();
+    Place(c.slot, QPoint(100, y), QPoint(200, y + 20));
+    EXPECT_EQ(dialogs, c.opened);
+    EXPECT_EQ(Item(c.slot).placed, 1);
+    // Moved again later, it opens nothing.
+    dialogs.clear();
+    Drag(QPoint(150, y + 10), QPoint(160, y + 10));
+    EXPECT_TRUE(dialogs.empty());
+    y += 40;
+  }
+  EXPECT_EQ(d.DragTarget(), reports::ui::kDragNone);
+}
+
 TEST_F(DesignerTest, RubberBandSelectsAGroupThatMovesOnlyWhenItStaysOnThePage) {
   auto& d = Open();
   EditItem(3).placed = 1;
