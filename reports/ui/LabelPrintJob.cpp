@@ -20,6 +20,7 @@
 #include "reports/LabelGrid.h"
 #include "reports/LabelPages.h"
 #include "reports/ReportLibrary.h"
+#include "reports/ui/ItemFont.h"
 #include "reports/ui/PictureImage.h"
 #include "reports/ui/PrintingDlg.h"
 #include "resources/StringTable.h"
@@ -199,15 +200,10 @@ void LabelPrintJob::CreateItemFonts() {
     font.reset();
     if (slot >= kFirstBitmapSlot && slot != kDuplicateSlot) continue;
     const ReportItem& item = m_layout.items[static_cast<std::size_t>(slot)];
-    if (item.placed == 0 || item.font.FaceName().empty()) continue;
-    font = std::make_unique<QFont>(FromAnsi(item.font.FaceName()));
-    const int height = std::abs(item.font.height);
-    font->setPixelSize(height != 0 ? height : std::max(1, m_printFont.pixelSize()));
-    font->setWeight(WeightOf(item.font.weight));
-    font->setItalic(item.font.italic != 0);
-    font->setUnderline(item.font.underline != 0);
-    font->setStrikeOut(item.font.strikeOut != 0);
-    ApplyPitchAndFamily(*font, item.font.pitchAndFamily);
+    if (item.placed == 0 || !HasItemFont(item.font)) continue;
+    font = std::make_unique<QFont>(QFontFromReportFont(item.font));
+    // A font of no height of its own takes the print font's.
+    if (item.font.height == 0) font->setPixelSize(std::max(1, m_printFont.pixelSize()));
   }
 }
 
@@ -325,7 +321,6 @@ void LabelPrintJob::PrintItemPicture(int slot, const platform::Rect& rect) {
 }
 
 bool LabelPrintJob::Aborted() {
-  QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   return m_bAbort;
 }

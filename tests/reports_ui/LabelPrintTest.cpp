@@ -84,6 +84,19 @@ std::string TinyBitmap() {
   return s;
 }
 
+// The names of the fonts the file uses.
+QStringList PdfFonts(const QString& path) {
+  QProcess process;
+  process.start(QStringLiteral("pdffonts"), {path});
+  if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
+  QStringList names;
+  const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  for (qsizetype i = 2; i < lines.size(); ++i)
+    names.append(lines[i].section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty));
+  return names;
+}
+
 // How many pictures the file's pages show.
 int PdfImageCount(const QString& path) {
   QProcess process;
@@ -368,6 +381,20 @@ TEST_F(LabelPrintTest, LandscapeLayoutsTurnThePrinter) {
   layout_.orientation = 1;
   EXPECT_EQ(Print(), PrintOutcome::Printed);
   EXPECT_EQ(printer_.pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+TEST_F(LabelPrintTest, ItemsWithAFontOfTheirOwnPrintInIt) {
+  Add("Adams", "Paris");
+  ReportFont& font = layout_.items[3].font;
+  font.SetFaceName("DejaVu Serif");
+  font.height = -16;
+  font.weight = 700;
+  EXPECT_EQ(Print(), PrintOutcome::Printed);
+  const QStringList fonts = PdfFonts(pdf_);
+  // The last name in its own face; the city in the print font.
+  EXPECT_EQ(fonts.filter(QStringLiteral("Serif-Bold")).size(), 1) << fonts.join(' ').toStdString();
+  EXPECT_EQ(fonts.filter(QStringLiteral("Serif")).size(), 1) << fonts.join(' ').toStdString();
+  EXPECT_EQ(fonts.size(), 2) << fonts.join(' ').toStdString();
 }
 
 TEST_F(LabelPrintTest, PicturesPrintOnEveryLabel) {
