@@ -5,6 +5,7 @@
 #include "books/BookFile.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
+#include "books/ui/OleView.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/View.h"
 
@@ -12,7 +13,8 @@ BookTemplateParts PhoneBookParts() {
   BookTemplateParts parts;
   parts.makeBookDocument = [] { return std::make_unique<CCorvellaDoc>(); };
   parts.makeBookView = [] { return new CCorvellaView; };
-  parts.makeLinksView = [] { return new platform::ui::View; };
+  parts.makeLinksView = [] { return new COleView; };
+  parts.hasLinksView = true;
   parts.isBook = [](const platform::ui::Document& document) {
     return dynamic_cast<const CCorvellaDoc*>(&document) != nullptr;
   };

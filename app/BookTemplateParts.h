@@ -34,8 +34,8 @@ struct BookTemplateParts {
   std::function<platform::ui::Document*()> activeBook;
 };
 
-// The phone book of the books subsystem: CCorvellaDoc with CCorvellaView;
-// the OLE-links view is a plain view until the links view is built.
+// The phone book of the books subsystem: CCorvellaDoc with CCorvellaView,
+// and with COleView for its linked-files windows.
 BookTemplateParts PhoneBookParts();
 // Plain documents with empty views that accept any file (tests of the shell).
 BookTemplateParts PlaceholderBookParts();

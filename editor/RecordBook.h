@@ -4,6 +4,8 @@
 // of its index view. The book's view implements it; every call runs on the
 // user-interface thread.
 
+#include <string>
+
 #include "books/BookWindow.h"
 #include "books/FieldFormat.h"
 #include "books/RecordStore.h"
@@ -29,6 +31,11 @@ class RecordBook {
   virtual void SetModified() = 0;
   // The number of records changed: the status pane shows it again.
   virtual void RecordCountChanged() = 0;
+
+  // Shows a linked file (its path as stored) in a new linked-files window of
+  // the book; false when the file cannot be linked (not found). Nothing is
+  // shown where the book has no such windows.
+  virtual bool ShowLinkedFile(const std::string& /*path*/) { return false; }
 
   // Set while the record window shows a record of this book.
   virtual void SetRecordWindowFlag(bool on) = 0;

@@ -7,9 +7,13 @@
 #include <QFileInfo>
 
 #include "books/RecordSearch.h"
+#include "books/ui/CorvellaContainer.h"
 #include "books/ui/CorvellaView.h"
+#include "books/ui/OleView.h"
 #include "platform/MessageBox.h"
+#include "platform/ui/ChildFrame.h"
 #include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
 #include "platform/ui/MainFrame.h"
 #include "platform/ui/StandardCommands.h"
 #include "platform/ui/WidgetText.h"
@@ -147,7 +151,48 @@ void CCorvellaDoc::OnCloseDocument() {
     ForgetAllViews();
     m_bookFile.reset();
   }
+  // The linked-files windows go with the book; their items before them.
+  qDeleteAll(Items());
   Document::OnCloseDocument();
+}
+
+QList<CCorvellaContainer*> CCorvellaDoc::Items() const {
+  return findChildren<CCorvellaContainer*>(Qt::FindDirectChildrenOnly);
+}
+
+COleView* CCorvellaDoc::OpenLinkView(CCorvellaContainer* item) {
+  if (item == nullptr || item->parent() != this || IsClosing() || Manager() == nullptr)
+    return nullptr;
+  // An empty linked-files window (Edit > Link) takes the file; only without
+  // one is a new window opened, so that no window is left hidden and empty.
+  COleView* target = nullptr;
+  for (platform::ui::View* view : Views()) {
+    auto* linkView = dynamic_cast<COleView*>(view);
+    if (linkView != nullptr && linkView->Item() == nullptr) {
+      target = linkView;
+      break;
+    }
+  }
+  if (target == nullptr) {
+    platform::ui::DocTemplate* links = nullptr;
+    for (platform::ui::DocTemplate* candidate : Manager()->Templates()) {
+      if (candidate->ResourceId() == static_cast<int>(StringId::kOleLinksDocument))
+        links = candidate;
+    }
+    platform::ui::ChildFrame* frame = links != nullptr ? links->CreateNewFrame(this) : nullptr;
+    if (frame == nullptr) return nullptr;
+    links->InitialUpdateFrame(frame, this, false);
+    target = dynamic_cast<COleView*>(frame->ActiveView());
+    if (target == nullptr) return nullptr;
+  }
+  target->SetItem(item);
+  if (platform::ui::ChildFrame* shown = target->Frame()) {
+    if (auto* main = qobject_cast<platform::ui::MainFrame*>(platform::ui::MainWindow()))
+      main->ActivateChild(shown);
+    else
+      shown->show();
+  }
+  return target;
 }
 
 int CCorvellaDoc::SearchRecords(std::string_view text,

@@ -13,6 +13,8 @@
 #include "books/BookFile.h"
 #include "platform/ui/Document.h"
 
+class CCorvellaContainer;
+class COleView;
 class CCorvellaView;
 
 class CCorvellaDoc : public platform::ui::Document {
@@ -46,6 +48,13 @@ class CCorvellaDoc : public platform::ui::Document {
   // A book view is going: the book file, its workers and the view's index
   // let go of each other.
   void ForgetView(CCorvellaView* view);
+
+  // Shows the item (made with this book) in the first empty linked-files
+  // window of the book, or in a new one, and brings that window forward;
+  // the window, or nullptr when none could be opened.
+  COleView* OpenLinkView(CCorvellaContainer* item);
+  // The linked files made for the book's windows since it opened.
+  QList<CCorvellaContainer*> Items() const;
 
   // The server's search: the images of the matching records appended to
   // images; their number.

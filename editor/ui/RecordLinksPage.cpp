@@ -1,15 +1,12 @@
 #include "editor/ui/RecordLinksPage.h"
 
 #include <QAction>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QUrl>
 #include <mutex>
 #include <shared_mutex>
 
@@ -110,6 +107,8 @@ void CRecordLinksPage::OnLinkInsert() {
 
   RecordBook* book = m_sheet.CurrentBook();
   const books::RecordId id = m_sheet.CurrentRecordId();
+  // The file shows in its window whether or not the link can be stored.
+  if (book != nullptr) book->ShowLinkedFile(ToAnsi(path));
   bool exists = false;
   if (book != nullptr) {
     std::shared_lock lock(book->Store().Mutex());
@@ -160,10 +159,7 @@ void CRecordLinksPage::OnLinkInsert() {
 void CRecordLinksPage::OnLinkEdit() {
   const QTreeWidgetItem* item = m_list->currentItem();
   if (item == nullptr || !item->isSelected()) return;
-  const QString path = item->text(0);
-  if (!QFileInfo::exists(path)) return;
-  // The desktop's handler opens it; no shell sees the path.
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  if (RecordBook* book = m_sheet.CurrentBook()) book->ShowLinkedFile(ToAnsi(item->text(0)));
 }
 
 void CRecordLinksPage::OnLinkDelete() {

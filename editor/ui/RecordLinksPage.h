@@ -1,9 +1,10 @@
 #pragma once
 // The Links page: the files linked to the record shown. Insert adds a file
-// chosen in a file dialog and stores the record at once; Edit opens the file
-// with the desktop's handler; Delete removes the chosen link from the stored
-// record at once. Each row's data is its link's position in the stored
-// record, and the rows are written back in that order.
+// chosen in a file dialog, shows it in a linked-files window of the book and
+// stores the record at once; Edit shows the chosen file in such a window;
+// Delete removes the chosen link from the stored record at once. Each row's
+// data is its link's position in the stored record, and the rows are written
+// back in that order.
 
 #include <QWidget>
 

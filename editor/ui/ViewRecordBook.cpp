@@ -1,8 +1,11 @@
 #include "editor/ui/ViewRecordBook.h"
 
 #include "books/BookFile.h"
+#include "books/ui/CorvellaContainer.h"
+#include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
 #include "books/ui/IndexModel.h"
+#include "platform/ui/WidgetText.h"
 
 namespace editor::ui {
 
@@ -12,6 +15,18 @@ books::RecordStore& CViewRecordBook::Store() {
 
 const books::BookFields& CViewRecordBook::Fields() const {
   return m_view.BookFile()->Fields();
+}
+
+bool CViewRecordBook::ShowLinkedFile(const std::string& path) {
+  auto* document = dynamic_cast<CCorvellaDoc*>(m_view.GetDocument());
+  if (document == nullptr) return false;
+  auto* item = new CCorvellaContainer(document);
+  if (!item->CreateLinkFromFile(platform::ui::FromAnsi(path)) ||
+      document->OpenLinkView(item) == nullptr) {
+    delete item;
+    return false;
+  }
+  return true;
 }
 
 void CViewRecordBook::InsertRow(const books::IndexRow& row) {

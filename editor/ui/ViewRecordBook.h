@@ -24,6 +24,7 @@ class CViewRecordBook : public RecordBook {
   void SetModified() override;
   // The record window redraws the count through the main frame.
   void RecordCountChanged() override {}
+  bool ShowLinkedFile(const std::string& path) override;
   void SetRecordWindowFlag(bool on) override;
   bool RecordWindowFlag() const override;
 

@@ -2,18 +2,24 @@
 // windows open (File New, Window > Cascade, a book with a stored place),
 // their names after Save As, the keyboard after each command that shows the
 // record or configuration window, the message pane per book, an index
-// heading after a rename, and what File New and File Open offer.
+// heading after a rename, what File New and File Open offer, and the
+// linked-files windows of a book.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColor>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
@@ -23,9 +29,11 @@
 #include "app/CorvellaFrame.h"
 #include "app/Subsystems.h"
 #include "books/BookFile.h"
+#include "books/ui/CorvellaContainer.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
 #include "books/ui/IndexModel.h"
+#include "books/ui/OleView.h"
 #include "common/ui/RecordToolWindow.h"
 #include "config/ui/ConfigFieldsPage.h"
 #include "config/ui/ConfigFrame.h"
@@ -34,13 +42,17 @@
 #include "editor/ui/RecordFieldFormat.h"
 #include "editor/ui/RecordFieldPage.h"
 #include "editor/ui/RecordFrame.h"
+#include "editor/ui/RecordLinksPage.h"
 #include "editor/ui/RecordSheet.h"
 #include "platform/CommandBus.h"
+#include "platform/services/ui/ProgramStarter.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/ModalAnswerer.h"
+#include "platform/ui/PropertySheet.h"
 #include "platform/ui/QtCommandBus.h"
+#include "platform/ui/WrappingTabBar.h"
 #include "postal/PostalDatabase.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/QtWait.h"
@@ -317,6 +329,106 @@ TEST_F(AppWindowsTest, FileNewOffersBookAndScheduleAndFileOpenStartsWhereTheLast
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests.back().title, QStringLiteral("Open"));
   EXPECT_EQ(requests.back().directory, elsewhere.path());
+}
+
+TEST_F(AppWindowsTest, LinkedFilesWindowsShowTheFileOpenItAndOutliveTheIndex) {
+  std::vector<QStringList> started;
+  platform::services::SetProgramStarterForTesting([&started](const QStringList& args) {
+    started.push_back(args);
+    return true;
+  });
+  QImage image(200, 50, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  const QString picture = dir.filePath(QStringLiteral("photo.png"));
+  ASSERT_TRUE(image.save(picture, "PNG"));
+  const QStringList handler{QStringLiteral("xdg-open"),
+                            QUrl::fromLocalFile(picture).toString(QUrl::FullyEncoded)};
+  CCorvellaDoc* book = OpenBook(WriteBook("home.zq", {"Adams", "Brown"}));
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  ASSERT_TRUE(PumpUntil([&] { return RecordFrame() != nullptr; }));
+  auto linkViews = [&] {
+    std::vector<COleView*> views;
+    for (platform::ui::View* v : book->Views())
+      if (auto* links = dynamic_cast<COleView*>(v)) views.push_back(links);
+    return views;
+  };
+  auto closeWindow = [&](platform::ui::View* shown) {
+    platform::ui::ChildFrame* frame = shown->Frame();
+    Frame()->ActivateChild(frame);
+    const auto before = Frame()->MdiArea()->subWindowList().size();
+    QApplication::setActiveWindow(Frame());
+    QTest::mouseClick(shown, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(PumpUntil([&] { return Frame()->MdiArea()->subWindowList().size() < before; }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+
+  // Edit > Link: a second window of the book, empty.
+  ASSERT_NO_FATAL_FAILURE(Menu(Qt::Key_E, Qt::Key_L));
+  ASSERT_EQ(linkViews().size(), 1u);
+  COleView* shown = linkViews()[0];
+  EXPECT_EQ(shown->Item(), nullptr);
+  EXPECT_EQ(ActiveBook(), book);
+
+  // The Links page of Adams: Insert links the picture and the empty window
+  // shows it.
+  QTreeView* list = view->List();
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
+                     list->visualRect(view->Model()->index(0, 0)).center());
+  ASSERT_TRUE(PumpUntil([&] { return RecordFrame()->isVisible(); }));
+  editor::ui::CRecordSheet* sheet = RecordFrame()->Sheet();
+  platform::ui::WrappingTabBar* tabs = sheet->Tabs()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(6).center());
+  ASSERT_EQ(sheet->Tabs()->currentIndex(), 6);
+  auto* insert = sheet->LinksPage()->findChild<QPushButton*>(QStringLiteral("linkInsert"));
+  auto* edit = sheet->LinksPage()->findChild<QPushButton*>(QStringLiteral("linkEdit"));
+  answer = picture;
+  QTest::mouseClick(insert, Qt::LeftButton);
+  ASSERT_NE(shown->Item(), nullptr);
+  EXPECT_EQ(shown->Item()->FilePath(), picture);
+  EXPECT_EQ(linkViews().size(), 1u);
+  ASSERT_EQ(sheet->LinksPage()->List()->topLevelItemCount(), 1);
+  EXPECT_TRUE(shown->isVisible());
+  const QRect drawn = shown->ItemRect();
+  ASSERT_FALSE(drawn.isEmpty());
+  EXPECT_EQ(drawn.width() * 50, drawn.height() * 200);
+  const QImage pixels = shown->grab().toImage();
+  EXPECT_EQ(QColor(pixels.pixel(drawn.center())), QColor(Qt::red));
+
+  // A double-click hands the file to the desktop's handler.
+  QTest::mouseDClick(shown, Qt::LeftButton, {}, drawn.center());
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], handler);
+
+  // Edit on the stored link shows it in a second window; closing that one
+  // leaves the index and the page working.
+  QTreeWidget* links = sheet->LinksPage()->List();
+  QTest::mouseClick(links->viewport(), Qt::LeftButton, {},
+                    links->visualItemRect(links->topLevelItem(0)).center());
+  QTest::mouseClick(edit, Qt::LeftButton);
+  ASSERT_EQ(linkViews().size(), 2u);
+  ASSERT_NE(linkViews()[1]->Item(), nullptr);
+  EXPECT_EQ(linkViews()[1]->Item()->FilePath(), picture);
+  closeWindow(linkViews()[1]);
+  ASSERT_EQ(linkViews().size(), 1u);
+  QTest::mouseClick(edit, Qt::LeftButton);
+  ASSERT_EQ(linkViews().size(), 2u);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(view->Model()->index(1, 0)).center());
+  EXPECT_EQ(ActiveBook(), book);
+
+  // Closing the index window leaves the links windows working, unasked.
+  boxes.Clear();
+  closeWindow(view);
+  EXPECT_EQ(boxes.Count(), 0u);
+  ASSERT_EQ(linkViews().size(), 2u);
+  started.clear();
+  QTest::mouseDClick(shown, Qt::LeftButton, Qt::ControlModifier, shown->ItemRect().center());
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], handler);
+  shown->repaint();
+  platform::services::SetProgramStarterForTesting({});
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // real key and mouse events.
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -10,7 +9,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
 #include <filesystem>
 #include <fstream>
 
@@ -44,13 +42,6 @@ using editor::ui::CRecordFieldPage;
 using Kind = CRecordFieldPage::Kind;
 
 // Takes the place of the desktop's handler of file URLs.
-class UrlOpener : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> opened;
-  Q_INVOKABLE void Open(const QUrl& url) { opened << url; }
-};
-
 class TestHost : public editor::ui::RecordWindowHost {
  public:
   editor::RecordBook* ActiveBook() override { return active; }
@@ -719,27 +710,32 @@ TEST_F(RecordWindowTest, LinkInsertionIsRefusedWithAMessageWhenItCannotBeStored)
   EXPECT_EQ(boxes.Count(), 2u);
 }
 
-TEST_F(RecordWindowTest, EditOpensTheLinkedFileThroughTheDesktop) {
-  const std::string path = dir.File("letter.txt");
-  std::ofstream(path) << "hello";
-  const RecordId id = AddRecord(book, "Adams", {path, dir.File("missing.txt")});
+TEST_F(RecordWindowTest, EditAndInsertShowTheFileInTheBooksLinkedFilesWindow) {
+  const RecordId id = AddRecord(book, "Adams", {"/files/letter.txt", "/files/missing.txt"});
   ShowRecord(id);
   Sheet().Tabs()->setCurrentIndex(6);
-
-  UrlOpener opener;
-  QDesktopServices::setUrlHandler(QStringLiteral("file"), &opener, "Open");
   QTreeWidget* list = Sheet().LinksPage()->List();
   auto* edit = Sheet().LinksPage()->findChild<QPushButton*>(QStringLiteral("linkEdit"));
+  auto* insert = Sheet().LinksPage()->findChild<QPushButton*>(QStringLiteral("linkInsert"));
+  Click(edit);              // no row chosen: nothing
   for (int row : {0, 1}) {  // missing.txt at the top, then letter.txt
-    list->setCurrentItem(list->topLevelItem(row));
+    const QRect rect = list->visualItemRect(list->topLevelItem(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     Click(edit);
   }
-  QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-  ASSERT_EQ(opener.opened.size(), 1);
-  EXPECT_EQ(opener.opened[0], QUrl::fromLocalFile(QString::fromStdString(path)));
+  EXPECT_EQ(book.shownLinks, (std::vector<std::string>{"/files/missing.txt", "/files/letter.txt"}));
+
+  // Insert shows the chosen file too, even where the link cannot be stored.
+  book.shownLinks.clear();
+  AnswerFileDialog(QStringLiteral("/files/new.png"));
+  Click(insert);
+  EXPECT_EQ(book.shownLinks, std::vector<std::string>{"/files/new.png"});
+  book.store.DeleteRecord(Sheet().CurrentRecordId());
+  AnswerFileDialog(QStringLiteral("/files/other.png"));
+  Click(insert);
+  EXPECT_EQ(book.shownLinks, (std::vector<std::string>{"/files/new.png", "/files/other.png"}));
+  EXPECT_EQ(boxes.Count(), 1u);  // "Error obtaining current record"
 }
 
 }  // namespace
 }  // namespace editor_test
-
-#include "RecordWindowTest.moc"

@@ -36,6 +36,10 @@ class TestRecordBook : public editor::RecordBook {
   }
   void SetModified() override { modified = true; }
   void RecordCountChanged() override { ++countRedraws; }
+  bool ShowLinkedFile(const std::string& path) override {
+    shownLinks.push_back(path);
+    return true;
+  }
   void SetRecordWindowFlag(bool on) override { recordWindowFlag = on; }
   bool RecordWindowFlag() const override { return recordWindowFlag; }
 
@@ -56,6 +60,7 @@ class TestRecordBook : public editor::RecordBook {
   bool modified = false;
   int countRedraws = 0;
   bool recordWindowFlag = false;
+  std::vector<std::string> shownLinks;
 };
 
 }  // namespace editor_test
