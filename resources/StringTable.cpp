@@ -80,6 +80,7 @@ constexpr StringEntry kStrings[] = {
     {120, "Q73"},
     {129, "\nCorvella\nCorvella\nCorvella Files (*.zq)\n.ZQ\nCorvella.Document\nCorvella Document"},
     {148, "\nSchedule\nSchedule\nSchedule Files (*.zqs)\n.ZQS\nZQS.Document\nZQS Document"},
+    {226, "\nPhone\nPhone\nPhone Files (*.phone)\n.phone\nPhone.Document\nPhone Document"},
     {229, "\nOle\nOle\nCorvella Ole links (*.ole)\n.OLE\nOle.Document\nOle Document"},
     {247, "\nServer\nServer\nServer Files (*.net)\n.Net\nNet.Document\nNet Document"},
     {280, "%I :%M %p"},

@@ -81,6 +81,7 @@ inline constexpr unsigned kPrintJobTitle = 119;
 inline constexpr unsigned kBookMagicQ73 = 120;
 inline constexpr unsigned kPhoneBookDocument = 129;
 inline constexpr unsigned kScheduleDocument = 148;
+inline constexpr unsigned kPhoneDocument = 226;  // registered by no template
 inline constexpr unsigned kOleLinksDocument = 229;
 inline constexpr unsigned kServerDocument = 247;
 inline constexpr unsigned kCallerIdTimeFormat = 280;

@@ -114,6 +114,16 @@ void HayesModemSimulator::SetSilent(bool silent) {
   silent_ = silent;
 }
 
+void HayesModemSimulator::SetCallerIdSupported(bool supported) {
+  std::lock_guard lock(mutex_);
+  callerIdSupported_ = supported;
+}
+
+void HayesModemSimulator::Ring(const std::string& callerId) {
+  // Numeric, as the caller-ID set-up (V0) asks for.
+  Send("2\r" + callerId + "\r");
+}
+
 void HayesModemSimulator::SetTrace(std::function<void(const std::string&)> trace) {
   std::lock_guard lock(mutex_);
   trace_ = std::move(trace);
@@ -292,6 +302,27 @@ void HayesModemSimulator::HandleLine(const std::string& raw) {
           ++i;
         }
         break;
+      case '#': {
+        // Caller identification: #CID=n sets it, #CID? reports it.
+        bool supported;
+        {
+          std::lock_guard lock(mutex_);
+          supported = callerIdSupported_;
+        }
+        if (!supported || line.compare(i, 3, "CID") != 0) {
+          Send(Result(4));
+          return;
+        }
+        i += 3;
+        if (i < line.size() && line[i] == '=') {
+          ++i;
+          callerId_ = number(i);
+        } else if (i < line.size() && line[i] == '?') {
+          ++i;
+          Send(std::to_string(callerId_) + "\r\n");
+        }
+        break;
+      }
       case 'D': {
         DialOutcome outcome;
         std::chrono::milliseconds delay;

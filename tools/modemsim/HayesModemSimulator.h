@@ -48,6 +48,11 @@ class HayesModemSimulator {
   void SetDialDelay(std::chrono::milliseconds delay);
   // Answers nothing to any command.
   void SetSilent(bool silent);
+  // Whether "AT#CID" commands are known (they are unless told otherwise).
+  void SetCallerIdSupported(bool supported);
+  // An incoming call: the numeric ring result, then the caller's
+  // identification, each ending in a carriage return.
+  void Ring(const std::string& callerId);
   // Called on the modem's thread with each command line and each reply.
   void SetTrace(std::function<void(const std::string&)> trace);
 
@@ -80,6 +85,7 @@ class HayesModemSimulator {
   DialOutcome outcome_ = DialOutcome::Connect;
   std::chrono::milliseconds dialDelay_{200};
   bool silent_ = false;
+  bool callerIdSupported_ = true;
   std::function<void(const std::string&)> trace_;
 
   // Modem state (modem thread only).
@@ -90,6 +96,7 @@ class HayesModemSimulator {
   bool dialPending_ = false;
   std::chrono::steady_clock::time_point dialDue_;
   int dialCode_ = 1;
+  int callerId_ = 0;
 };
 
 }  // namespace modemsim
