@@ -41,6 +41,7 @@
 #include "books/RecordingBookWindow.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
+#include "books/ui/IndexList.h"
 #include "books/ui/IndexModel.h"
 #include "platform/CommandBus.h"
 #include "platform/Paths.h"

@@ -13,7 +13,6 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QTreeView>
 #include <algorithm>
 #include <mutex>
 #include <unordered_set>
@@ -25,6 +24,7 @@
 #include "books/ui/BookFrameOperations.h"
 #include "books/ui/BookViewHooks.h"
 #include "books/ui/CorvellaDoc.h"
+#include "books/ui/IndexList.h"
 #include "books/ui/IndexModel.h"
 #include "common/ui/ProgressStrip.h"
 #include "platform/ui/ChildFrame.h"
@@ -88,14 +88,9 @@ void DeleteRecords(books::RecordStore& store, const std::vector<RecordId>& ids) 
 
 CCorvellaView::CCorvellaView() {
   platform::ui::SetHelpContext(this, HelpContext::kBookIndex);
-  m_list = new QTreeView(this);
+  m_list = new books::ui::IndexList(this);
   m_list->setObjectName(QStringLiteral("index"));
-  m_list->setRootIsDecorated(false);
-  m_list->setUniformRowHeights(true);
-  m_list->setItemsExpandable(false);
-  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  m_list->setAllColumnsShowFocus(true);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_list->setContextMenuPolicy(Qt::CustomContextMenu);
   m_list->header()->setSectionsClickable(true);

@@ -25,7 +25,6 @@
 class CCorvellaDoc;
 class CProgressStrip;
 class QMenu;
-class QTreeView;
 
 namespace books {
 class CBookFile;
@@ -33,6 +32,7 @@ class CBookFile;
 namespace books::ui {
 class BookClipboard;
 class BookFrameOperations;
+class IndexList;
 class IndexModel;
 }  // namespace books::ui
 
@@ -46,7 +46,7 @@ class CCorvellaView : public platform::ui::View,
 
   CCorvellaDoc* GetDocument() const;
   books::CBookFile* BookFile() const;
-  QTreeView* List() const { return m_list; }
+  books::ui::IndexList* List() const { return m_list; }
   books::ui::IndexModel* Model() const { return m_model; }
   CProgressStrip* ProgressStrip() const { return m_progress; }
   const books::IndexRows& Rows() const;
@@ -198,7 +198,7 @@ class CCorvellaView : public platform::ui::View,
   void ShowStatusMessage(books::ui::BookFrameOperations& frame) const;
   books::ui::BookClipboard* Clipboard() const { return m_clipboard.get(); }
 
-  QTreeView* m_list = nullptr;
+  books::ui::IndexList* m_list = nullptr;
   books::ui::IndexModel* m_model = nullptr;
   CProgressStrip* m_progress = nullptr;
   std::unique_ptr<books::ui::BookClipboard> m_clipboard;

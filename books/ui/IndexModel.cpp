@@ -381,6 +381,24 @@ void IndexModel::RefreshRowTexts(int field) {
   ResetWith([&] { rows_.RefreshTexts(book_->Store(), field); });
 }
 
+QModelIndex IndexModel::index(int row, int column, const QModelIndex& parent) const {
+  if (parent.isValid() || row < 0 || column < 0 || static_cast<std::size_t>(row) >= rows_.size() ||
+      column >= ColumnCount())
+    return {};
+  return createIndex(row, column);
+}
+
+bool IndexModel::hasChildren(const QModelIndex& parent) const {
+  return !parent.isValid() && !rows_.empty() && !titles_.empty();
+}
+
+Qt::ItemFlags IndexModel::flags(const QModelIndex& index) const {
+  if (!index.isValid() || index.model() != this ||
+      static_cast<std::size_t>(index.row()) >= rows_.size() || index.column() >= ColumnCount())
+    return Qt::NoItemFlags;
+  return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
 int IndexModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }

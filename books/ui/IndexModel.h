@@ -78,6 +78,11 @@ class IndexModel : public QAbstractTableModel {
   // Every row takes the text of field n again and the rows their order.
   void RefreshRowTexts(int field);
 
+  // A flat list: the list lays out every row after each reset, so these
+  // answer without the base class's further virtual calls per row.
+  QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+  bool hasChildren(const QModelIndex& parent = {}) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;

@@ -17,7 +17,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QTest>
-#include <QTreeView>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -33,6 +32,7 @@
 #include "books/BookHeader.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
+#include "books/ui/IndexList.h"
 #include "books/ui/IndexModel.h"
 #include "platform/AtomicFile.h"
 #include "platform/CommandBus.h"
@@ -159,7 +159,7 @@ class AppSaveCloseTest : public AppTest {
   }
   // Clicks the index row and presses the key with the frame's accelerators.
   void ClickRowAndPress(CCorvellaView* view, int row, Qt::Key key, Qt::KeyboardModifiers mods) {
-    QTreeView* list = view->List();
+    books::ui::IndexList* list = view->List();
     const QRect rect = list->visualRect(view->Model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     frame()->Router().UpdateAll();
@@ -320,7 +320,7 @@ TEST_F(AppSaveCloseTest, ClosingABookDuringAPasteLeavesTheRecordsOnTheClipboard)
 
   // Cut every record of a.zq.
   frame()->ActivateChild(from->GetBookView()->Frame());
-  QTreeView* list = from->GetBookView()->List();
+  books::ui::IndexList* list = from->GetBookView()->List();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                     list->visualRect(from->GetBookView()->Model()->index(0, 0)).center());
   QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);

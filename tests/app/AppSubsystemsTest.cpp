@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 #include <memory>
 
 #include "app/AppConfigWindow.h"
@@ -28,6 +27,7 @@
 #include "books/ui/BookCommands.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
+#include "books/ui/IndexList.h"
 #include "books/ui/IndexModel.h"
 #include "common/ui/RecordToolWindow.h"
 #include "config/ui/ConfigChangePage.h"
@@ -240,7 +240,7 @@ TEST_F(AppSubsystemsTest, HelpKeyShowsTheTopicOfTheWindowInUse) {
   CCorvellaView* view = StartWithBook({{{3, "Smith"}}});
   ASSERT_NE(view, nullptr);
   CCorvellaFrame* frame = app->Frame();
-  auto* index = view->findChild<QTreeView*>(QStringLiteral("index"));
+  auto* index = view->findChild<books::ui::IndexList*>(QStringLiteral("index"));
   ASSERT_NE(index, nullptr);
   QApplication::setActiveWindow(frame);
   index->setFocus();

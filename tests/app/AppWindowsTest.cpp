@@ -17,7 +17,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 #include <functional>
@@ -32,6 +31,7 @@
 #include "books/ui/CorvellaContainer.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
+#include "books/ui/IndexList.h"
 #include "books/ui/IndexModel.h"
 #include "books/ui/OleView.h"
 #include "common/ui/RecordToolWindow.h"
@@ -215,7 +215,7 @@ TEST_F(AppWindowsTest, ShowingCommandsGiveTheirWindowTheKeyboard) {
   ASSERT_NE(book, nullptr);
   CCorvellaView* view = book->GetBookView();
   ASSERT_TRUE(PumpUntil([&] { return RecordFrame() != nullptr; }));
-  QTreeView* list = view->List();
+  books::ui::IndexList* list = view->List();
   auto clickRow = [&] {
     const QRect row = list->visualRect(view->Model()->index(0, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
@@ -373,7 +373,7 @@ TEST_F(AppWindowsTest, LinkedFilesWindowsShowTheFileOpenItAndOutliveTheIndex) {
 
   // The Links page of Adams: Insert links the picture and the empty window
   // shows it.
-  QTreeView* list = view->List();
+  books::ui::IndexList* list = view->List();
   QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                      list->visualRect(view->Model()->index(0, 0)).center());
   ASSERT_TRUE(PumpUntil([&] { return RecordFrame()->isVisible(); }));

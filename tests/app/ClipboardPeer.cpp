@@ -16,7 +16,6 @@
 #include <QMimeData>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QTreeView>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -30,6 +29,7 @@
 #include "books/ui/BookCommands.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
+#include "books/ui/IndexList.h"
 #include "books/ui/IndexModel.h"
 #include "books/ui/RecordClipboard.h"
 #include "platform/CommandBus.h"

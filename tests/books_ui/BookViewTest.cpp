@@ -14,7 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QTreeView>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -29,6 +28,7 @@
 #include "books/ui/BookViewHooks.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
+#include "books/ui/IndexList.h"
 #include "books/ui/IndexModel.h"
 #include "common/ui/ProgressStrip.h"
 #include "platform/CommandBus.h"
@@ -208,9 +208,37 @@ TEST_F(BookViewTest, SortScrollsTheSelectedRowIntoView) {
   WaitForIndex(view);
   const std::ptrdiff_t row = view->Rows().FindById(selected);
   EXPECT_EQ(row, 299);
-  QTreeView* list = view->List();
+  books::ui::IndexList* list = view->List();
   EXPECT_TRUE(list->viewport()->rect().intersects(
       list->visualRect(view->Model()->index(static_cast<int>(row), 0))));
+}
+
+// The list moves a row at a time: Home and End go to the first and the last
+// row, Left and Right only scroll, and Tab does not move between cells.
+TEST_F(BookViewTest, KeysMoveARowAtATime) {
+  std::vector<TestRecord> records;
+  for (int i = 0; i < 50; ++i) records.push_back({"Name" + std::to_string(100 + i), "", ""});
+  const QString path = dir.filePath(QStringLiteral("keys.zq"));
+  WriteBook(path, records);
+  CCorvellaDoc* book = OpenBook(path);
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  view->resize(300, 300);
+  view->SelectRow(3);
+  books::ui::IndexList* list = view->List();
+  struct Step {
+    Qt::Key key;
+    int row;
+  };
+  const Step steps[] = {{Qt::Key_End, 49}, {Qt::Key_Home, 0}, {Qt::Key_Down, 1}, {Qt::Key_Right, 1},
+                        {Qt::Key_Left, 1}, {Qt::Key_Tab, 1},  {Qt::Key_Up, 0}};
+  for (const Step& step : steps) {
+    QTest::keyClick(list, step.key);
+    EXPECT_EQ(list->currentIndex().row(), step.row) << step.key;
+    EXPECT_EQ(list->currentIndex().column(), 0) << step.key;
+    EXPECT_EQ(view->Rows().SelectedIds(), std::vector<RecordId>{view->Rows().Id(step.row)})
+        << step.key;
+  }
 }
 
 // Clicks a column's header as the user does.
@@ -413,7 +441,7 @@ TEST_F(BookViewTest, RowMenuAndCommandEnabling) {
       entries.push_back({action->data().toInt(), action->isEnabled()});
     return answer;
   });
-  QTreeView* list = view->List();
+  books::ui::IndexList* list = view->List();
   const int rowHeight = list->visualRect(view->Model()->index(0, 0)).height();
   ASSERT_GT(rowHeight, 0);
 

@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +18,7 @@
 #include "books/ui/BookViewHooks.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
+#include "books/ui/IndexList.h"
 #include "books/ui/IndexModel.h"
 #include "platform/CommandBus.h"
 #include "platform/RecordingMessageBoxService.h"

@@ -9,7 +9,6 @@
 #include <QItemSelectionModel>
 #include <QMimeData>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <memory>
 #include <mutex>
 #include <shared_mutex>
@@ -21,6 +20,7 @@
 #include "books/ui/BookViewHooks.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
+#include "books/ui/IndexList.h"
 #include "books/ui/IndexModel.h"
 #include "books/ui/RecordClipboard.h"
 #include "platform/CommandBus.h"

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeView>
 #include <memory>
 
 #include "app/CorvellaApp.h"
@@ -17,6 +16,7 @@
 #include "books/BookFile.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
+#include "books/ui/IndexList.h"
 #include "books/ui/IndexModel.h"
 #include "editor/ui/BookRecordWindow.h"
 #include "editor/ui/RecordFieldFormat.h"

@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeView>
 #include <mutex>
 #include <shared_mutex>
 
@@ -18,6 +17,7 @@
 #include "books/ui/BookCommands.h"
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
+#include "books/ui/IndexList.h"
 #include "books/ui/IndexModel.h"
 #include "common/Settings.h"
 #include "platform/AtomicFile.h"
@@ -89,7 +89,7 @@ TEST_F(ContactAppTest, ToolbarContactDialsTheSelectedRecordAndLogsTheCall) {
   frame->Router().UpdateAll();
   EXPECT_FALSE(contact->isEnabled());  // no row selected yet
 
-  QTreeView* list = view->List();
+  books::ui::IndexList* list = view->List();
   const QModelIndex dunn = view->Model()->index(1, 0);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(dunn).center());
   frame->Router().UpdateAll();
