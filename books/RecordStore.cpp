@@ -81,7 +81,18 @@ struct RecordStore::Block {
   std::array<std::uint64_t, kSlotWords> inUse{};
   std::array<std::uint64_t, kSlotWords> reusable{};  // free slots below highWater
   int reusableCount = 0;
+  // Listed once a slot of the block is first freed. Until then no image has
+  // moved and the slots below highWater lie in slot order: slotOffset is the
+  // list, and a loaded book's blocks need no second one.
+  bool offsetsListed = false;
   std::vector<std::uint32_t> offsets;
+
+  void ListOffsets() {
+    if (offsetsListed) return;
+    offsets.reserve(kSlotsPerBlock);
+    offsets.assign(slotOffset.begin(), slotOffset.begin() + highWater);
+    offsetsListed = true;
+  }
 
   bool InUse(int slot) const { return (inUse[slot / 64] >> (slot % 64)) & 1; }
   static void SetBit(std::array<std::uint64_t, kSlotWords>& bits, int slot, bool on) {
@@ -120,7 +131,7 @@ struct RecordStore::Block {
       offsets.erase(std::lower_bound(offsets.begin(), offsets.end(), slotOffset[slot]));
     }
     slotOffset[slot] = usedEnd;
-    offsets.push_back(usedEnd);
+    if (offsetsListed) offsets.push_back(usedEnd);
     usedEnd = static_cast<std::uint32_t>(newEnd);
     return true;
   }
@@ -226,7 +237,6 @@ RecordId RecordStore::AllocRecord(std::size_t n, StoreError* error) {
     try {
       auto block = std::make_unique<Block>();
       if (!block->data.Resize(kBlockGrowth)) throw std::bad_alloc();
-      block->offsets.reserve(kSlotsPerBlock);
       blocks_.push_back(std::move(block));
     } catch (const std::bad_alloc&) {
       noMemory = true;
@@ -243,6 +253,7 @@ RecordId RecordStore::AllocRecord(std::size_t n, StoreError* error) {
 void RecordStore::ReleaseSlot(RecordId id) {
   int slot = 0;
   Block* block = BlockOf(id, &slot);
+  block->ListOffsets();
   Block::SetBit(block->inUse, slot, false);
   Block::SetBit(block->reusable, slot, true);
   ++block->reusableCount;
