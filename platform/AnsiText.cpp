@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -41,6 +42,19 @@ char ByteOfCodePoint(char32_t cp) {
   return '?';
 }
 
+// How many bytes from the start of text are below 0x80.
+std::size_t AsciiRunLength(const char* text, std::size_t n) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t run = 0;
+  for (; run + 8 <= n; run += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + run, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (run < n && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+  return run;
+}
+
 bool IsContinuation(unsigned char byte) {
   return (byte & 0xC0) == 0x80;
 }
@@ -67,6 +81,16 @@ char Utf8ToAnsiConverter::Complete() {
 std::size_t Utf8ToAnsiConverter::Convert(const char* piece, std::size_t n, char* out) {
   char* const start = out;
   for (std::size_t i = 0; i < n; ++i) {
+    if (length_ == 0) {
+      // Runs of ASCII, most of most texts, are copied as they are.
+      const std::size_t run = AsciiRunLength(piece + i, n - i);
+      if (run != 0) {
+        std::memcpy(out, piece + i, run);
+        out += run;
+        i += run;
+        if (i == n) break;
+      }
+    }
     const auto byte = static_cast<unsigned char>(piece[i]);
     if (length_ != 0) {
       if (IsContinuation(byte)) {

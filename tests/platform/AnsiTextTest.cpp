@@ -66,6 +66,10 @@ TEST(AnsiText, UnmappableAndMalformedBecomeQuestionMarks) {
       {"\xF4\x90\x80\x80", "?"},  // beyond U+10FFFF
       {"\xFF\xFE", "??"},         // never valid
       {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xE9 \x80"},
+      {"Abcdefghijklmnopqr\xC3\xA9stuvwxyz0123456789", "Abcdefghijklmnopqr\xE9stuvwxyz0123456789"},
+      {"Abcdefghijklmnopqr\xE2\x82"
+       "stuvwxyz0123456789",
+       "Abcdefghijklmnopqr?stuvwxyz0123456789"},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi) << c.utf8;
 }
@@ -86,6 +90,13 @@ TEST(AnsiText, PiecesConvertAsTheWholeText) {
       {"ok \xC3\xA9 then \xE2\x82", false},  // cut at the end
       {"\xC3(", false},
       {"\xED\xA0\x80", false},  // surrogate
+      // Long ASCII runs around sequences, and a sequence cut short by one.
+      {"Abcdefghijklmnopqr\xC3\xA9stuvwxyz0123456789\xE2\x82\xAC"
+       "ABCDEFGHIJKLMNOPQ",
+       true},
+      {"Abcdefghijklmnopqr\xE2\x82"
+       "stuvwxyz0123456789",
+       false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::IsUtf8BeyondAscii(c.text), c.utf8BeyondAscii) << c.text;
