@@ -1,0 +1,193 @@
+// The mail port against a capturing sendmail and fax command: the message
+// and the command line each gets, and the result of everything that can go
+// wrong.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include "platform/LocalTime.h"
+#include "platform/services/SendmailPort.h"
+#include "tests/support/CapturingSendmail.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace platform;
+using platform::services::CSendmailPort;
+using platform::services::SendmailSettings;
+
+class SendmailPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    SetClockForTesting(MakeLocalDateTime(2026, 12, 19, 4, 5, 6));
+    std::ofstream(attachment, std::ios::binary) << "Dear John,\r\nhello.\r\n";
+    settings.sendmailPath = sendmail.Path();
+    settings.fromAddress = "me@example.org";
+  }
+  void TearDown() override { ResetClockForTesting(); }
+
+  MailMessage Message(const std::string& address) const {
+    MailMessage m;
+    m.subject = "Meeting\r\non Monday";
+    m.originatorName = "Jane Roe";
+    m.to = {"John Smith Acme", address};
+    m.attachmentPath = attachment;
+    m.receiptRequested = true;
+    return m;
+  }
+
+  test_files::TempDir dir;
+  test_files::CapturingSendmail sendmail{dir};
+  test_files::CapturingSendmail fax{dir, "sendfax"};
+  std::string attachment = dir.File("letter.txt");
+  SendmailSettings settings;
+};
+
+TEST_F(SendmailPortTest, OneMessageAsSendmailGetsIt) {
+  CSendmailPort port(settings);
+  ASSERT_EQ(port.SendMail(Message("smtp:john@example.com")), kMailSuccess);
+  ASSERT_EQ(sendmail.Runs(), 1);
+  EXPECT_EQ(sendmail.Args(1), (std::vector<std::string>{"-i", "--", "john@example.com"}));
+  const std::string unique = "20261219040506." + std::to_string(getpid()) + ".1";
+  EXPECT_EQ(sendmail.Input(1),
+            "From: Jane Roe <me@example.org>\n"
+            "To: John Smith Acme <john@example.com>\n"
+            "Subject: Meeting on Monday\n"
+            "Date: Sat, 19 Dec 2026 04:05:06 +0000\n"
+            "Message-ID: <" +
+                unique +
+                "@example.org>\n"
+                "MIME-Version: 1.0\n"
+                "Disposition-Notification-To: Jane Roe <me@example.org>\n"
+                "Content-Type: multipart/mixed; boundary=\"=_Corvella_" +
+                unique +
+                "\"\n"
+                "\n"
+                "--=_Corvella_" +
+                unique +
+                "\n"
+                "Content-Type: application/octet-stream;\n"
+                " name=\"letter.txt\"\n"
+                "Content-Transfer-Encoding: base64\n"
+                "Content-Disposition: attachment;\n"
+                " filename=\"letter.txt\"\n"
+                "\n"
+                "RGVhciBKb2huLA0KaGVsbG8uDQo=\n"
+                "--=_Corvella_" +
+                unique + "--\n");
+  // The next message of the port has an id of its own.
+  ASSERT_EQ(port.SendMail(Message("SMTP:ann@example.com")), kMailSuccess);
+  EXPECT_NE(sendmail.Input(2).find("Message-ID: <20261219040506." + std::to_string(getpid()) +
+                                   ".2@example.org>"),
+            std::string::npos);
+}
+
+TEST_F(SendmailPortTest, TheSenderDefaultsToTheLoginAtTheHost) {
+  settings.fromAddress.clear();
+  CSendmailPort port(settings);
+  MailMessage message = Message("SMTP:john@example.com");
+  message.originatorName.clear();
+  ASSERT_EQ(port.SendMail(message), kMailSuccess);
+  const std::string from = CSendmailPort::DefaultFromAddress();
+  EXPECT_NE(from.find('@'), std::string::npos);
+  EXPECT_EQ(sendmail.Input(1).rfind("From: " + from + "\n", 0), 0u);
+}
+
+TEST_F(SendmailPortTest, EveryFailureHasItsResult) {
+  const struct {
+    const char* what;
+    const char* address;
+    int exitStatus;
+    std::string sendmailPath;
+    std::string attachment;
+    int result;
+    bool reachesSendmail;
+  } cases[] = {
+      {"delivered", "SMTP:john@example.com", 0, "", "", kMailSuccess, true},
+      {"sendmail fails", "SMTP:john@example.com", 1, "", "", kMailFailure, true},
+      {"temporary failure", "SMTP:john@example.com", 75, "", "", kMailBusy, true},
+      {"not installed", "SMTP:john@example.com", 0, dir.File("no-sendmail"), "", kMailLoginFailure,
+       false},
+      {"not executable", "SMTP:john@example.com", 0, attachment, "", kMailLoginFailure, false},
+      {"other address type", "X400:c=us;a=mci", 0, "", "", kMailTypeNotSupported, false},
+      {"no type", "john@example.com", 0, "", "", kMailTypeNotSupported, false},
+      {"header in the address", "SMTP:john@example.com\r\nBcc: eve@example.org", 0, "", "",
+       kMailInvalidRecipient, false},
+      {"option as address", "SMTP:-oQ/tmp", 0, "", "", kMailInvalidRecipient, false},
+      {"two addresses", "SMTP:a@example.com,b@example.com", 0, "", "", kMailInvalidRecipient,
+       false},
+      {"attachment missing", "SMTP:john@example.com", 0, "", dir.File("gone.txt"),
+       kMailAttachmentNotFound, false},
+      {"attachment is a folder", "SMTP:john@example.com", 0, "", dir.path().string(),
+       kMailAttachmentNotFound, false},
+      {"fax without a fax command", "FAX:555 0100", 0, "", "", kMailTypeNotSupported, false},
+  };
+  int runs = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sendmail.ExitWith(c.exitStatus);
+    SendmailSettings s = settings;
+    if (!c.sendmailPath.empty()) s.sendmailPath = c.sendmailPath;
+    CSendmailPort port(s);
+    MailMessage message = Message(c.address);
+    if (!c.attachment.empty()) message.attachmentPath = c.attachment;
+    EXPECT_EQ(port.SendMail(message), c.result);
+    if (c.reachesSendmail) ++runs;
+    EXPECT_EQ(sendmail.Runs(), runs);
+  }
+}
+
+TEST_F(SendmailPortTest, SendmailThatHangsIsStoppedAtTheTimeLimit) {
+  const std::string slow = dir.File("slow-sendmail");
+  std::ofstream(slow) << "#!/bin/sh\nexec sleep 30\n";
+  ASSERT_EQ(chmod(slow.c_str(), 0755), 0);
+  settings.sendmailPath = slow;
+  settings.timeLimit = std::chrono::milliseconds(300);
+  CSendmailPort port(settings);
+  const std::time_t start = std::time(nullptr);
+  EXPECT_EQ(port.SendMail(Message("SMTP:john@example.com")), kMailFailure);
+  EXPECT_LT(std::time(nullptr) - start, 10);
+}
+
+TEST_F(SendmailPortTest, FaxesGoToTheFaxCommandAsArguments) {
+  settings.faxCommand = {fax.Path(), "-n", "-d"};
+  CSendmailPort port(settings);
+  ASSERT_EQ(port.SendMail(Message("FAX:1 212 555-0100")), kMailSuccess);
+  ASSERT_EQ(fax.Runs(), 1);
+  EXPECT_EQ(fax.Args(1), (std::vector<std::string>{"-n", "-d", "1 212 555-0100", attachment}));
+  EXPECT_EQ(fax.Input(1), "");
+  EXPECT_EQ(sendmail.Runs(), 0);
+
+  const struct {
+    const char* address;
+    int exitStatus;
+    int result;
+  } cases[] = {
+      {"FAX:555-0100; rm -rf ~", 0, kMailInvalidRecipient},
+      {"FAX:-5550100", 0, kMailInvalidRecipient},
+      {"FAX:1-800-CAB", 0, kMailInvalidRecipient},
+      {"FAX:", 0, kMailInvalidRecipient},
+      {"fax:5550100", 1, kMailFailure},
+      {"FAX:5550100", 75, kMailBusy},
+  };
+  int runs = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    fax.ExitWith(c.exitStatus);
+    EXPECT_EQ(port.SendMail(Message(c.address)), c.result);
+    if (c.result != kMailInvalidRecipient) ++runs;
+    EXPECT_EQ(fax.Runs(), runs);
+  }
+  MailMessage noFile = Message("FAX:5550100");
+  noFile.attachmentPath.clear();
+  EXPECT_EQ(port.SendMail(noFile), kMailAttachmentNotFound);
+  settings.faxCommand = {dir.File("no-sendfax")};
+  EXPECT_EQ(CSendmailPort(settings).SendMail(Message("FAX:5550100")), kMailLoginFailure);
+}
+
+}  // namespace
