@@ -109,6 +109,9 @@ constexpr StringEntry kStrings[] = {
     {1097, "November30"},
     {1098, "December31"},
     {1103, "Location File"},
+    {1120, "Sendmail Program"},
+    {1121, "Mail From Address"},
+    {1122, "Fax Command"},
     {2001, "%u record(s) not changed: the change would make them too long."},
     {57344, "Corvella"},
 };

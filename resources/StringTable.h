@@ -27,6 +27,10 @@ inline constexpr unsigned kLastWindowPosition = 77;
 inline constexpr unsigned kServer = 105;
 inline constexpr unsigned kCheckPostalFields = 106;
 inline constexpr unsigned kLocationFile = 1103;
+// The mail port's own keys.
+inline constexpr unsigned kSendmailProgram = 1120;
+inline constexpr unsigned kMailFromAddress = 1121;
+inline constexpr unsigned kFaxCommand = 1122;
 // Keys of the label-printing font (read only; nothing writes them).
 inline constexpr unsigned kLabelFontFace = 301;
 inline constexpr unsigned kLabelFontHeight = 302;

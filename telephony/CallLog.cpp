@@ -72,45 +72,52 @@ bool InsertCallLogLine(std::string& notes, std::string_view header, std::string_
   return true;
 }
 
-CallLogResult LogCallInBook(CallLogBook& book, books::RecordId id, std::string_view header,
-                            std::string_view line, std::uint32_t stampCode) {
-  const books::BookFields& fields = book.Fields();
-  books::RecordStore& store = book.Store();
+CallLogResult LogCallInStore(books::RecordStore& store, const books::BookFields& fields,
+                             books::RecordId id, std::string_view header, std::string_view line,
+                             std::uint32_t stampCode, std::string* rowText) {
   std::unique_ptr<books::RecordBuffer> buffer = books::NewRecordBuffer();
   CallLogResult result;
-  std::string rowText;
-  {
-    std::unique_lock lock(store.Mutex());
-    if (id == 0 || store.ReadRecord(id, buffer.get()) == 0) return {CallLogStatus::NoRecord, 0};
-    const std::string stamp = books::RecordDateStamp();
-    const int stampField = fields.FindStampField(stampCode);
-    if (stampField >= 0) books::SetBufferField(buffer.get(), stampField, stamp);
-    // The store stamps Last Update as it adds; stamping first counts it.
-    const int updateField = fields.FindLastUpdateField();
-    if (updateField >= 0) books::SetBufferField(buffer.get(), updateField, stamp);
+  std::unique_lock lock(store.Mutex());
+  if (id == 0 || store.ReadRecord(id, buffer.get()) == 0) return {CallLogStatus::NoRecord, 0};
+  const std::string stamp = books::RecordDateStamp();
+  const int stampField = stampCode == 0 ? -1 : fields.FindStampField(stampCode);
+  if (stampField >= 0) books::SetBufferField(buffer.get(), stampField, stamp);
+  // The store stamps Last Update as it adds; stamping first counts it.
+  const int updateField = fields.FindLastUpdateField();
+  if (updateField >= 0) books::SetBufferField(buffer.get(), updateField, stamp);
 
-    std::string notes(books::BufferFieldText(*buffer, books::kNotesField));
-    books::SetBufferField(buffer.get(), books::kNotesField, "");
-    const std::uint32_t others = books::RecordBufferLength(buffer.get());
-    if (others > books::kMaxDataLength) return {CallLogStatus::NoRoom, 0};
-    const std::size_t room = std::min(books::kMaxNotesText, books::kMaxDataLength - others);
-    if (!InsertCallLogLine(notes, header, line, room)) return {CallLogStatus::NoRoom, 0};
-    books::SetBufferField(buffer.get(), books::kNotesField, notes);
-    books::RecordBufferLength(buffer.get());
+  std::string notes(books::BufferFieldText(*buffer, books::kNotesField));
+  books::SetBufferField(buffer.get(), books::kNotesField, "");
+  const std::uint32_t others = books::RecordBufferLength(buffer.get());
+  if (others > books::kMaxDataLength) return {CallLogStatus::NoRoom, 0};
+  const std::size_t room = std::min(books::kMaxNotesText, books::kMaxDataLength - others);
+  if (!InsertCallLogLine(notes, header, line, room)) return {CallLogStatus::NoRoom, 0};
+  books::SetBufferField(buffer.get(), books::kNotesField, notes);
+  books::RecordBufferLength(buffer.get());
 
-    books::StoreError error = books::StoreError::None;
-    result.newId = store.AddRecord(buffer.get(), &error);
-    if (result.newId == 0) {
-      return {error == books::StoreError::TooLong ? CallLogStatus::NoRoom : CallLogStatus::NoMemory,
-              0};
-    }
-    store.DeleteRecord(id);
-    const int column = fields.FieldOfColumn(1);
-    if (column >= 0) rowText = books::IndexCellText(store, result.newId, column);
+  books::StoreError error = books::StoreError::None;
+  result.newId = store.AddRecord(buffer.get(), &error);
+  if (result.newId == 0) {
+    return {error == books::StoreError::TooLong ? CallLogStatus::NoRoom : CallLogStatus::NoMemory,
+            0};
   }
+  store.DeleteRecord(id);
+  const int column = fields.FieldOfColumn(1);
+  if (rowText != nullptr) {
+    *rowText = column >= 0 ? books::IndexCellText(store, result.newId, column) : std::string();
+  }
+  result.status = CallLogStatus::Logged;
+  return result;
+}
+
+CallLogResult LogCallInBook(CallLogBook& book, books::RecordId id, std::string_view header,
+                            std::string_view line, std::uint32_t stampCode) {
+  std::string rowText;
+  const CallLogResult result =
+      LogCallInStore(book.Store(), book.Fields(), id, header, line, stampCode, &rowText);
+  if (result.status != CallLogStatus::Logged) return result;
   book.ReplaceRow(id, result.newId, rowText);
   book.SetModified();
-  result.status = CallLogStatus::Logged;
   return result;
 }
 

@@ -11,6 +11,11 @@
 #include "books/StoredRecord.h"
 #include "platform/LocalTime.h"
 
+namespace books {
+class BookFields;
+class RecordStore;
+}  // namespace books
+
 namespace telephony {
 
 class CallLogBook;
@@ -44,10 +49,17 @@ struct CallLogResult {
 };
 
 // Logs a line into the record's notes under header, stamps the field of
-// stampCode (when the book has one), replaces the record in the store and
-// its index row (found by its id) and marks the book modified. The record is
-// read again by its id here, so a record replaced since the caller read it
-// is logged as it now is.
+// stampCode (when the book has one; 0 stamps nothing) and replaces the
+// record in the store; *rowText gets the new record's text of index column 1.
+// Neither the index nor the modified flag is touched. The record is read
+// again by its id here, so a record replaced since the caller read it is
+// logged as it now is.
+CallLogResult LogCallInStore(books::RecordStore& store, const books::BookFields& fields,
+                             books::RecordId id, std::string_view header, std::string_view line,
+                             std::uint32_t stampCode, std::string* rowText);
+
+// LogCallInStore, then the index row (found by its id) takes the new record
+// and the book is marked modified.
 CallLogResult LogCallInBook(CallLogBook& book, books::RecordId id, std::string_view header,
                             std::string_view line, std::uint32_t stampCode);
 

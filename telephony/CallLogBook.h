@@ -1,10 +1,13 @@
 #pragma once
-// A book as the call log reaches it: its store and fields, the index row of
-// a record and its modified flag. The book's index view implements it; every
+// A book as the call log reaches it: its store and fields, the index rows of
+// its records and its modified flag. The book's index view implements it; every
 // call runs on the user-interface thread.
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
+#include "books/BookWindow.h"
 #include "books/FieldFormat.h"
 #include "books/RecordStore.h"
 
@@ -20,6 +23,17 @@ class CallLogBook {
   virtual void ReplaceRow(books::RecordId oldId, books::RecordId newId,
                           const std::string& text) = 0;
   virtual void SetModified() = 0;
+
+  struct Row {
+    std::size_t index;  // the row's place in the index
+    books::RecordId id;
+  };
+  // The selected rows, or every row, in list order.
+  virtual std::vector<Row> IndexRows(bool selectedOnly) const = 0;
+  // Each row of oldIds[i] takes the record and text of rows[i] in its place,
+  // and is selected; the other rows keep their selection.
+  virtual void RebuildRows(const std::vector<books::RecordId>& oldIds,
+                           const std::vector<books::IndexRow>& rows) = 0;
 };
 
 }  // namespace telephony

@@ -497,6 +497,17 @@ void CCorvellaView::ReplaceRowIds(const std::vector<books::IndexRow>& replacemen
   m_syncingSelection = false;
 }
 
+void CCorvellaView::ReplaceRowIdsSelected(const std::vector<books::IndexRow>& replacements,
+                                          const std::vector<RecordId>& oldIds) {
+  ReplaceRowIds(replacements, oldIds);
+  books::IndexRows& rows = m_model->RowsForSelection();
+  for (const books::IndexRow& row : replacements) {
+    const std::ptrdiff_t at = rows.FindById(row.id);
+    if (at >= 0) rows.Select(static_cast<std::size_t>(at), true);
+  }
+  ApplySelectionToList();
+}
+
 void CCorvellaView::DeleteColumn(int position) {
   // The list deselects the removed column's cells; the rows stay selected.
   m_syncingSelection = true;

@@ -92,6 +92,9 @@ class CCorvellaView : public platform::ui::View,
   void RemoveRowsInOrder(const std::vector<books::RecordId>& ids);
   void ReplaceRowIds(const std::vector<books::IndexRow>& replacements,
                      const std::vector<books::RecordId>& oldIds);
+  // ReplaceRowIds, and the replaced rows are selected as well.
+  void ReplaceRowIdsSelected(const std::vector<books::IndexRow>& replacements,
+                             const std::vector<books::RecordId>& oldIds);
   void DeleteColumn(int position);
   // Each column's heading takes the name its field has now.
   void RefreshColumnTitles();

@@ -22,4 +22,19 @@ void CViewCallLogBook::SetModified() {
   m_view.SetBookModified();
 }
 
+std::vector<CallLogBook::Row> CViewCallLogBook::IndexRows(bool selectedOnly) const {
+  m_view.SettleRows();
+  const books::IndexRows& rows = m_view.Rows();
+  std::vector<Row> found;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!selectedOnly || rows.IsSelected(i)) found.push_back({i, rows.Id(i)});
+  }
+  return found;
+}
+
+void CViewCallLogBook::RebuildRows(const std::vector<books::RecordId>& oldIds,
+                                   const std::vector<books::IndexRow>& rows) {
+  m_view.ReplaceRowIdsSelected(rows, oldIds);
+}
+
 }  // namespace telephony::ui

@@ -15,6 +15,9 @@ class CViewCallLogBook : public CallLogBook {
   const books::BookFields& Fields() const override;
   void ReplaceRow(books::RecordId oldId, books::RecordId newId, const std::string& text) override;
   void SetModified() override;
+  std::vector<Row> IndexRows(bool selectedOnly) const override;
+  void RebuildRows(const std::vector<books::RecordId>& oldIds,
+                   const std::vector<books::IndexRow>& rows) override;
 
  private:
   CCorvellaView& m_view;

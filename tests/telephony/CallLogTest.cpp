@@ -60,6 +60,9 @@ class TestBook : public CallLogBook {
     replaced.push_back({oldId, newId, text});
   }
   void SetModified() override { modified = true; }
+  std::vector<Row> IndexRows(bool) const override { return {}; }
+  void RebuildRows(const std::vector<books::RecordId>&,
+                   const std::vector<books::IndexRow>&) override {}
 
   books::RecordId Add(const std::string& last, const std::string& notes) {
     auto buffer = books::NewRecordBuffer();

@@ -22,6 +22,9 @@ class TestBook : public telephony::CallLogBook {
     replaced.emplace_back(oldId, newId);
   }
   void SetModified() override { modified = true; }
+  std::vector<Row> IndexRows(bool) const override { return {}; }
+  void RebuildRows(const std::vector<books::RecordId>&,
+                   const std::vector<books::IndexRow>&) override {}
 
   books::RecordId Add(const std::vector<std::pair<int, std::string>>& texts) {
     auto buffer = books::NewRecordBuffer();

@@ -1,0 +1,84 @@
+#pragma once
+// E-mail and faxes to the records of a book's index: one message per row
+// whose chosen field is not empty, each logged in the record's notes under
+// "[Mail Calls]" or "[Fax Calls]" and, when it was delivered, stamped in its
+// Last EMail or Last Fax field; afterwards the rows of the records reached
+// take their new ids in their places, selected.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "books/StoredRecord.h"
+#include "platform/LocalTime.h"
+
+namespace books {
+class BookFields;
+}
+namespace platform {
+class MailPort;
+}
+
+namespace telephony {
+
+class CallLogBook;
+
+// The mail address formats, in the order the e-mail page lists them.
+inline constexpr std::array<std::uint32_t, 15> kMailAddressCodes = {
+    0x07, 0x08, 0x06, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x20};
+
+// The recipient block's room: display name and address.
+inline constexpr std::size_t kMaxDisplayName = 764;
+inline constexpr std::size_t kMaxMailAddress = 254;
+
+// Fields 0-28 whose format (without the in-index flag) is code, in order.
+std::vector<int> FieldsOfKind(const books::BookFields& fields, std::uint32_t code);
+
+// The word a message's result is logged with: "delivered" only for success.
+std::string_view MailResultWord(int result);
+
+// Fields 1, 3 and 5, each whole, joined by single blanks; cut to fit the
+// recipient block.
+std::string MailDisplayName(const books::RecordBuffer& record);
+
+// The originator's name: the From text from its eighth character on.
+std::string OriginatorName(std::string_view from);
+
+// "type:text", or nothing when that does not fit the recipient block.
+std::optional<std::string> MailAddress(std::string_view type, std::string_view text);
+
+// The logged line: stamp, blank, number text, result word, then
+// " to %s at %s, %s" with the display name, the address and the attachment.
+std::string MailLogLine(const platform::LocalDateTime& time, std::string_view number, int result,
+                        std::string_view name, std::string_view address,
+                        std::string_view attachment);
+
+struct MailJob {
+  bool fax = false;
+  int field = -1;  // the chosen field; -1 sends nothing
+  bool selectedOnly = true;
+  std::string subject;
+  std::string from;
+  std::string attachment;
+  bool logCalls = true;
+  std::string numberText;  // the location's number text, as the log shows it
+  // Fax only: translates a number in place for the destination country.
+  std::function<void(std::string& number, const std::string& country)> translate;
+};
+
+struct MailJobResult {
+  std::size_t messages = 0;   // messages handed to the mail system or refused before
+  std::size_t delivered = 0;  // of those, the ones that went
+  std::size_t notLogged = 0;  // lines that found no room or no record
+  // Records replaced by their logged copies: old id, new id.
+  std::vector<std::pair<books::RecordId, books::RecordId>> replaced;
+};
+
+MailJobResult SendMailToRows(CallLogBook& book, platform::MailPort& port, const MailJob& job);
+
+}  // namespace telephony

@@ -1,0 +1,269 @@
+// Mail and faxes to the rows of an index through the mail port and a
+// capturing sendmail: the messages, the log lines, the stamps and the rows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+
+#include "books/FieldFormat.h"
+#include "platform/LocalTime.h"
+#include "platform/MailPort.h"
+#include "platform/services/SendmailPort.h"
+#include "telephony/MailCall.h"
+#include "tests/support/CapturingSendmail.h"
+#include "tests/support/IndexedCallLogBook.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace telephony;
+using platform::services::CSendmailPort;
+
+constexpr int kInternet = 20;
+constexpr int kEMail2 = 21;  // a CompuServe address in a new book
+constexpr int kWorkFax = 14;
+constexpr int kLastEMail = 25;
+constexpr int kLastFax = 26;
+
+class MailCallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    platform::SetClockForTesting(platform::MakeLocalDateTime(2026, 12, 19, 4, 5, 6));
+    std::ofstream(attachment, std::ios::binary) << "abc";
+    settings.sendmailPath = sendmail.Path();
+    settings.fromAddress = "me@example.org";
+    settings.faxCommand = {fax.Path()};
+    job.field = kInternet;
+    job.subject = "Hello";
+    job.from = "From : Jane Roe";
+    job.attachment = attachment;
+  }
+  void TearDown() override { platform::ResetClockForTesting(); }
+
+  MailJobResult Send() {
+    CSendmailPort port(settings);
+    return SendMailToRows(book, port, job);
+  }
+  books::RecordId AddPerson(const std::string& first, const std::string& last,
+                            const std::string& address, bool selected = true) {
+    return book.Add({{1, first}, {3, last}, {5, "Acme"}, {kInternet, address}}, selected);
+  }
+  std::string ExpectedMessage(int n, const std::string& name, const std::string& address) {
+    const std::string unique =
+        "20261219040506." + std::to_string(getpid()) + "." + std::to_string(n);
+    return "From: Jane Roe <me@example.org>\n"
+           "To: " +
+           name + " <" + address +
+           ">\n"
+           "Subject: Hello\n"
+           "Date: Sat, 19 Dec 2026 04:05:06 +0000\n"
+           "Message-ID: <" +
+           unique +
+           "@example.org>\n"
+           "MIME-Version: 1.0\n"
+           "Disposition-Notification-To: Jane Roe <me@example.org>\n"
+           "Content-Type: multipart/mixed; boundary=\"=_Corvella_" +
+           unique +
+           "\"\n"
+           "\n"
+           "--=_Corvella_" +
+           unique +
+           "\n"
+           "Content-Type: application/octet-stream;\n"
+           " name=\"letter.txt\"\n"
+           "Content-Transfer-Encoding: base64\n"
+           "Content-Disposition: attachment;\n"
+           " filename=\"letter.txt\"\n"
+           "\n"
+           "YWJj\n"
+           "--=_Corvella_" +
+           unique + "--\n";
+  }
+  std::string Logged(const std::string& word, const std::string& name, const std::string& address,
+                     const char* header = "[Mail Calls]") {
+    return std::string(header) + "\r\n12/19/2026 4:5:6  " + word + " to " + name + " at " +
+           address + ", " + attachment;
+  }
+
+  test_files::TempDir dir;
+  test_files::CapturingSendmail sendmail{dir};
+  test_files::CapturingSendmail fax{dir, "sendfax"};
+  std::string attachment = dir.File("letter.txt");
+  platform::services::SendmailSettings settings;
+  test_books::IndexedCallLogBook book;
+  MailJob job;
+};
+
+TEST_F(MailCallTest, OneMessageToTheOnlySelectedRow) {
+  AddPerson("Ann", "Other", "ann@example.com", false);
+  const books::RecordId id = AddPerson("John", "Smith", "john@example.com");
+  const MailJobResult result = Send();
+  EXPECT_EQ(result.messages, 1u);
+  EXPECT_EQ(result.delivered, 1u);
+  ASSERT_EQ(sendmail.Runs(), 1);
+  EXPECT_EQ(sendmail.Args(1), (std::vector<std::string>{"-i", "--", "john@example.com"}));
+  EXPECT_EQ(sendmail.Input(1), ExpectedMessage(1, "John Smith Acme", "john@example.com"));
+  ASSERT_EQ(result.replaced.size(), 1u);
+  const books::RecordId newId = result.replaced[0].second;
+  EXPECT_EQ(result.replaced[0].first, id);
+  EXPECT_EQ(book.Field(newId, books::kNotesField),
+            Logged("delivered", "John Smith Acme", "SMTP:john@example.com"));
+  EXPECT_EQ(book.Field(newId, kLastEMail), books::RecordDateStamp());
+  EXPECT_EQ(book.rows[1], (books::IndexRow{"Smith", newId, true}));
+  EXPECT_EQ(book.rows[0].selected, false);
+  EXPECT_TRUE(book.modified);
+}
+
+TEST_F(MailCallTest, ThreeOfFourSelectedRowsHaveAnAddress) {
+  const books::RecordId ids[] = {
+      AddPerson("Ann", "Able", "ann@example.com"), AddPerson("Bob", "Baker", ""),
+      AddPerson("Cy", "Cole", "cy@example.com"), AddPerson("Di", "Dunn", "di@example.com")};
+  const MailJobResult result = Send();
+  EXPECT_EQ(result.messages, 3u);
+  ASSERT_EQ(sendmail.Runs(), 3);
+  const struct {
+    const char* name;
+    const char* address;
+    std::size_t row;
+  } sent[] = {{"Ann Able Acme", "ann@example.com", 0},
+              {"Cy Cole Acme", "cy@example.com", 2},
+              {"Di Dunn Acme", "di@example.com", 3}};
+  ASSERT_EQ(result.replaced.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(sent[i].name);
+    EXPECT_EQ(sendmail.Input(i + 1), ExpectedMessage(i + 1, sent[i].name, sent[i].address));
+    EXPECT_EQ(result.replaced[i].first, ids[sent[i].row]);
+    const books::RecordId newId = book.rows[sent[i].row].id;
+    EXPECT_EQ(newId, result.replaced[i].second);
+    EXPECT_TRUE(book.rows[sent[i].row].selected);
+    EXPECT_EQ(book.Field(newId, books::kNotesField),
+              Logged("delivered", sent[i].name, std::string("SMTP:") + sent[i].address));
+  }
+  // The row without an address is neither sent to nor touched.
+  EXPECT_EQ(book.rows[1], (books::IndexRow{"Baker", ids[1], true}));
+  EXPECT_EQ(book.Field(ids[1], books::kNotesField), "");
+}
+
+TEST_F(MailCallTest, AllRecordsReachesUnselectedRowsAndSelectsThem) {
+  AddPerson("Ann", "Able", "ann@example.com", false);
+  AddPerson("Bob", "Baker", "bob@example.com", false);
+  job.selectedOnly = false;
+  EXPECT_EQ(Send().messages, 2u);
+  EXPECT_EQ(sendmail.Runs(), 2);
+  EXPECT_TRUE(book.rows[0].selected && book.rows[1].selected);
+}
+
+TEST_F(MailCallTest, AFailedMessageIsLoggedWithItsFailureAndStampsNothing) {
+  const struct {
+    const char* what;
+    int field;
+    std::string address;
+    int exitStatus;
+    bool installed;
+    bool attachment;
+    const char* word;
+    std::string loggedAddress;
+  } cases[] = {
+      {"sendmail fails", kInternet, "john@example.com", 1, true, true, "failed",
+       "SMTP:john@example.com"},
+      {"temporary failure", kInternet, "john@example.com", 75, true, true, "busy",
+       "SMTP:john@example.com"},
+      {"not installed", kInternet, "john@example.com", 0, false, true, "no answer",
+       "SMTP:john@example.com"},
+      {"unsupported type", kEMail2, "71234,567", 0, true, true, "invalid", "COMPUSERVE:71234,567"},
+      {"header in the field", kInternet, "john@example.com\r\nBcc: eve@example.org", 0, true, true,
+       "invalid", "SMTP:john@example.com\r\nBcc: eve@example.org"},
+      {"attachment missing", kInternet, "john@example.com", 0, true, false, "attachment missing",
+       "SMTP:john@example.com"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    book.rows.clear();
+    book.Add({{1, "John"}, {3, "Smith"}, {5, "Acme"}, {c.field, c.address}}, true);
+    sendmail.ExitWith(c.exitStatus);
+    settings.sendmailPath = c.installed ? sendmail.Path() : dir.File("none");
+    job.field = c.field;
+    job.attachment = c.attachment ? attachment : dir.File("gone.txt");
+    const int runsBefore = sendmail.Runs();
+    const MailJobResult result = Send();
+    EXPECT_EQ(result.messages, 1u);
+    EXPECT_EQ(result.delivered, 0u);
+    EXPECT_EQ(sendmail.Runs() - runsBefore, c.exitStatus != 0 ? 1 : 0);
+    const books::RecordId newId = book.rows[0].id;
+    const std::string notes = book.Field(newId, books::kNotesField);
+    EXPECT_EQ(notes, std::string("[Mail Calls]\r\n12/19/2026 4:5:6  ") + c.word + " to " +
+                         "John Smith Acme at " + c.loggedAddress + ", " + job.attachment);
+    EXPECT_EQ(notes.find("delivered"), std::string::npos);
+    EXPECT_EQ(book.Field(newId, kLastEMail), "");
+  }
+}
+
+TEST_F(MailCallTest, NoChosenFieldSendsNothing) {
+  AddPerson("John", "Smith", "john@example.com");
+  job.field = -1;
+  const MailJobResult result = Send();
+  EXPECT_EQ(result.messages, 0u);
+  EXPECT_EQ(sendmail.Runs(), 0);
+  EXPECT_EQ(book.rebuilds, 0);
+  EXPECT_FALSE(book.modified);
+}
+
+TEST_F(MailCallTest, WithoutLoggingTheRecordStaysAsItWas) {
+  const books::RecordId id = AddPerson("John", "Smith", "john@example.com");
+  job.logCalls = false;
+  const MailJobResult result = Send();
+  EXPECT_EQ(result.delivered, 1u);
+  EXPECT_EQ(book.rows[0].id, id);
+  EXPECT_EQ(book.Field(id, books::kNotesField), "");
+  EXPECT_EQ(book.Field(id, kLastEMail), "");
+  EXPECT_FALSE(book.modified);
+}
+
+TEST_F(MailCallTest, FaxesGoToTheTranslatedNumberAndStampLastFax) {
+  book.fields.SetFieldCode(kWorkFax, books::kCodeFax);
+  book.Add({{1, "John"}, {3, "Smith"}, {11, "Canada"}, {kWorkFax, "(416) 555-0100"}}, true);
+  job.fax = true;
+  job.field = kWorkFax;
+  job.numberText = "555-0199";
+  std::string countrySeen;
+  job.translate = [&](std::string& number, const std::string& country) {
+    countrySeen = country;
+    number = "1 416 555-0100";
+  };
+  const MailJobResult result = Send();
+  EXPECT_EQ(result.delivered, 1u);
+  EXPECT_EQ(countrySeen, "Canada");
+  ASSERT_EQ(fax.Runs(), 1);
+  EXPECT_EQ(fax.Args(1), (std::vector<std::string>{"1 416 555-0100", attachment}));
+  const books::RecordId newId = book.rows[0].id;
+  EXPECT_EQ(book.Field(newId, books::kNotesField),
+            "[Fax Calls]\r\n12/19/2026 4:5:6  555-0199delivered to John Smith  at "
+            "FAX:1 416 555-0100, " +
+                attachment);
+  EXPECT_EQ(book.Field(newId, kLastFax), books::RecordDateStamp());
+  EXPECT_EQ(book.Field(newId, kLastEMail), "");
+}
+
+TEST_F(MailCallTest, TextsTooLongForTheRecipientBlock) {
+  const std::string longest(255, 'n');
+  book.Add({{1, longest}, {3, longest}, {5, longest}, {kInternet, std::string(250, 'a') + "@b.c"}},
+           true);
+  const MailJobResult result = Send();
+  // "SMTP:" and 254 characters do not fit: refused, never cut short.
+  EXPECT_EQ(result.delivered, 0u);
+  EXPECT_EQ(sendmail.Runs(), 0);
+  const std::string notes = book.Field(book.rows[0].id, books::kNotesField);
+  const std::string name = longest + " " + longest + " " + longest.substr(0, 764 - 512);
+  EXPECT_NE(notes.find("invalid to " + name + " at SMTP:"), std::string::npos);
+
+  EXPECT_EQ(MailDisplayName(*books::NewRecordBuffer()), "  ");
+  EXPECT_EQ(OriginatorName("From : Jane Roe"), "Jane Roe");
+  EXPECT_EQ(OriginatorName("1234567"), "");
+  EXPECT_EQ(OriginatorName("12345678"), "8");
+}
+
+}  // namespace
