@@ -35,7 +35,9 @@ QString RunFileDialog(QWidget* owner, const FileDialogRequest& request) {
     if (!request.suggestedName.isEmpty()) dialog.selectFile(request.suggestedName);
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.suggestedName.isEmpty()) dialog.selectFile(request.suggestedName);
   }
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();

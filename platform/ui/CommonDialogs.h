@@ -20,9 +20,10 @@ struct FileDialogRequest {
   bool save = false;
   QString title;
   QStringList nameFilters;
-  QString directory;      // where the dialog starts
-  QString suggestedName;  // save: the name offered
-  QString defaultSuffix;  // save: appended to a name typed without one
+  QString directory;          // where the dialog starts
+  QString suggestedName;      // save: the name offered
+  QString defaultSuffix;      // appended to a name typed without one
+  bool fileMustExist = true;  // open: false takes a name not there yet
 };
 
 // The chosen path, or empty when cancelled.

@@ -1,17 +1,16 @@
 #pragma once
-// The EMail tab of the dial sheet: e-mail to the selected or all records of the index.
+// The EMail tab of the dial sheet: e-mail to the selected or all records of
+// the index, to the address in one of their mail fields, with the attachment
+// that must name a readable file.
 
-#include "telephony/ui/DialPage.h"
+#include "telephony/ui/DialMailPage.h"
 
 namespace telephony::ui {
 
-class CDialEMailPage : public CDialPage {
+class CDialEMailPage : public CDialMailPage {
+  Q_OBJECT
  public:
-  explicit CDialEMailPage(CDialSheet& sheet)
-      : CDialPage(sheet, 1039, QStringLiteral("EMail (mapi)"), 157) {}
-
-  QString DialButtonText() const override { return QStringLiteral("Send"); }
-  bool DialButtonEnabled() const override { return true; }
+  explicit CDialEMailPage(CDialSheet& sheet);
 };
 
 }  // namespace telephony::ui

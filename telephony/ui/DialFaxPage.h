@@ -1,17 +1,15 @@
 #pragma once
-// The FAX tab of the dial sheet: faxes to the selected or all records of the index.
+// The FAX tab of the dial sheet: faxes to the selected or all records of the
+// index, to their fax number as the dialing rules translate it.
 
-#include "telephony/ui/DialPage.h"
+#include "telephony/ui/DialMailPage.h"
 
 namespace telephony::ui {
 
-class CDialFaxPage : public CDialPage {
+class CDialFaxPage : public CDialMailPage {
+  Q_OBJECT
  public:
-  explicit CDialFaxPage(CDialSheet& sheet)
-      : CDialPage(sheet, 1034, QStringLiteral("FAX (mapi) "), 115) {}
-
-  QString DialButtonText() const override { return QStringLiteral("Send"); }
-  bool DialButtonEnabled() const override { return true; }
+  explicit CDialFaxPage(CDialSheet& sheet);
 };
 
 }  // namespace telephony::ui

@@ -281,12 +281,15 @@ void CDialSheet::OnDial() {
       case kVoice:
         DialVoice();
         break;
+      case kFax:
+      case kEMail:
+        static_cast<CDialMailPage*>(Page(m_tabs->currentIndex()))->Send();
+        break;
       case kRas:
         m_ras->OnDial();
         break;
       default:
-        // The fax and e-mail pages send on their own; the location pages
-        // have nothing to dial.
+        // The location pages have nothing to dial.
         break;
     }
   } catch (...) {
@@ -540,6 +543,13 @@ void CDialSheet::LogPhoneCall(int /*commandId*/, const std::string& status) {
                                platform::MessageIcon::Error);
       break;
   }
+}
+
+void CDialSheet::RecordReplaced(books::RecordId oldId, books::RecordId newId) {
+  if (oldId != m_recordId || newId == oldId) return;
+  m_recordId = newId;
+  std::shared_lock lock(m_book.Store().Mutex());
+  m_book.Store().ReadRecord(m_recordId, m_record.get());
 }
 
 void RunDialSheet(books::RecordId id, CallLogBook& book, const postal::CPostalDatabase* database) {

@@ -96,6 +96,10 @@ class CDialSheet : public QDialog, public ModemCallSink, public TapiCallSink {
   const postal::CPostalDatabase* Database() const { return m_database; }
 
   CPhoneLocation& Location() { return *m_location; }
+  CallLogBook& Book() const { return m_book; }
+  // A logged mail or fax replaced a record by a new one: the sheet's own
+  // record follows when it was that one.
+  void RecordReplaced(books::RecordId oldId, books::RecordId newId);
   books::RecordId RecordId() const { return m_recordId; }
   const books::RecordBuffer& Record() const { return *m_record; }
   QTabWidget* Tabs() const { return m_tabs; }
