@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lineStart < headerEnd && !line.empty() && line.front() != ' ') {
       const std::string_view name = line.substr(0, line.find(':'));
       if (name != "From" && name != "To" && name != "Subject" && name != "Date" &&
-          name != "Message-ID" && name != "MIME-Version" &&
-          name != "Disposition-Notification-To" && name != "Content-Type")
+          name != "Message-ID" && name != "MIME-Version" && name != "Disposition-Notification-To" &&
+          name != "Content-Type")
         __builtin_trap();
     }
     lineStart = end + 1;
