@@ -19,6 +19,8 @@
 #include "books/ui/CorvellaView.h"
 #include "books/ui/RecordClipboard.h"
 #include "common/Settings.h"
+#include "network/ui/RPCDoc.h"
+#include "network/ui/RPCView.h"
 #include "platform/Paths.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DocManager.h"
@@ -225,15 +227,15 @@ void CCorvellaApp::RegisterTemplates() {
     bool fileNew;  // offered by File New
     DocTemplate** kept;
   };
-  // In the order of registration. The server template (247) joins after
-  // the schedule, offered by File New, when its subsystem is built. The
-  // linked-files window opens only from Edit > Link on a book, so File New
-  // does not offer it.
+  // In the order of registration. The linked-files window opens only from
+  // Edit > Link on a book, so File New does not offer it.
   const Registration registrations[] = {
       {StringId::kPhoneBookDocument, bookParts_.makeBookDocument, bookParts_.makeBookView, true,
        &bookTemplate_},
       {StringId::kScheduleDocument, [] { return std::make_unique<CScheduleDoc>(); },
        [] { return new CScheduleView; }, true, nullptr},
+      {StringId::kServerDocument, [] { return std::make_unique<CRPCDoc>(); },
+       [] { return new CRPCView; }, true, nullptr},
       {StringId::kOleLinksDocument, bookParts_.makeBookDocument, bookParts_.makeLinksView, false,
        &oleLinksTemplate_},
   };

@@ -69,6 +69,10 @@ constexpr int kIdChangeRecords = 32806;
 constexpr int kIdSetIndex = 32807;
 constexpr int kIdLink = 32818;
 constexpr int kIdImportExport = 32822;
+// The server view's commands.
+constexpr int kIdStartListening = 32808;
+constexpr int kIdStopListening = 32809;
+constexpr int kIdViewAccounts = 32811;
 // Attempts at making the record window before the frame goes on without.
 constexpr int kRecordWindowAttempts = 3;
 
@@ -269,7 +273,9 @@ void CCorvellaFrame::AddAccelerators() {
                     {kIdEditCopy, nullptr},
                     {kIdEditPaste, nullptr},
                     {0, nullptr},
-                    {kIdLink, "&Link"}});
+                    {kIdLink, "&Link"},
+                    {kIdStartListening, "&Start"},
+                    {kIdStopListening, "S&top"}});
   addMenu("&Book", {{kIdAddRecord, "&Add New Record"},
                     {kIdDeleteSelected, "&Delete Selected Records"},
                     {kIdUpdateRecord, "&Update Record"},
@@ -279,7 +285,8 @@ void CCorvellaFrame::AddAccelerators() {
   addMenu("&View", {{kIdSearchRecords, nullptr},
                     {kIdChangeRecords, "&Change Records"},
                     {kIdFormatFields, "&Format Fields"},
-                    {kIdSetIndex, "Set &Index"}});
+                    {kIdSetIndex, "Set &Index"},
+                    {kIdViewAccounts, "View &Accounts"}});
   SetWindowMenu(menuBar()->addMenu(QStringLiteral("&Window")));
   addMenu("&Help", {{kIdHelpIndex, "&Index"},
                     {kIdHelpUsing, "&Using Help"},
@@ -316,6 +323,13 @@ void CCorvellaFrame::AddFrameCommands() {
   map.On(
       kIdEditEdit, [this] { OnEditRecord(); },
       [this](CommandState& state) { state.enabled = static_cast<bool>(recordFactory_); });
+  // Only a server view shows its commands; its own map enables them.
+  for (int id : {kIdStartListening, kIdStopListening, kIdViewAccounts}) {
+    map.OnUpdate(id, [](CommandState& state) {
+      state.enabled = false;
+      state.visible = false;
+    });
+  }
   // Index and default help open the contents; Help (F1) and Context Help
   // (Shift+F1) the topic of the window that has the focus.
   for (int id : {kIdHelpIndex, kIdDefaultHelp})

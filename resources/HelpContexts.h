@@ -53,6 +53,10 @@ inline constexpr int kPostalState = kWindowBase + 256;
 inline constexpr int kPostalCodePicker = kWindowBase + 258;
 inline constexpr int kFieldsMessage = kWindowBase + 259;
 
+// The server document.
+inline constexpr int kServerView = kWindowBase + 247;
+inline constexpr int kServerUsers = 170;
+
 // Every number above but the contents: the pages that must exist.
 inline constexpr int kAll[] = {
     kUsingHelp,           kAboutBox,       kMainWindow,        kBookIndex,     kRecordWindow,
@@ -60,7 +64,8 @@ inline constexpr int kAll[] = {
     kRecordMiscellaneous, kRecordLinks,    kRecordNotesEditor, kConfigWindow,  kConfigSearch,
     kConfigChange,        kConfigFormats,  kConfigIndex,       kConfigVerify,  kImportExport,
     kFileConfiguration,   kFileImport,     kFileExport,        kPostalAdd,     kRecordVerify,
-    kPostalCity,          kPostalState,    kPostalCodePicker,  kFieldsMessage,
+    kPostalCity,          kPostalState,    kPostalCodePicker,  kFieldsMessage, kServerView,
+    kServerUsers,
 };
 
 }  // namespace HelpContext

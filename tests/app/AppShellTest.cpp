@@ -104,16 +104,20 @@ TEST_F(AppShellTest, StartupRunsItsStepsInOrderAndOpensBooksLastFirst) {
   EXPECT_TRUE(app->StartupFinished());
   EXPECT_EQ(postalPath, platform::JoinPath(dir.path().toStdString(), "Postal.Codes"));
   EXPECT_TRUE(app->Frame()->isVisible());
-  // The templates: phone book first, the schedule right after it, then the
-  // OLE links.
+  // The templates: phone book first, the schedule right after it, the
+  // server, then the OLE links.
   const auto templates = app->Documents()->Templates();
-  ASSERT_EQ(templates.size(), 3u);
+  ASSERT_EQ(templates.size(), 4u);
   EXPECT_EQ(templates[0]->ResourceId(), 129);
   EXPECT_EQ(templates[1]->ResourceId(), 148);
   EXPECT_EQ(templates[1]->GetDocString(platform::ui::DocTemplate::DocString::FilterExt),
             QStringLiteral(".ZQS"));
-  EXPECT_EQ(templates[2]->ResourceId(), 229);
-  EXPECT_EQ(app->OleLinksTemplate(), templates[2]);
+  EXPECT_EQ(templates[2]->ResourceId(), 247);
+  EXPECT_EQ(templates[2]->GetDocString(platform::ui::DocTemplate::DocString::FilterExt),
+            QStringLiteral(".Net"));
+  EXPECT_TRUE(templates[2]->OffersFileNew());
+  EXPECT_EQ(templates[3]->ResourceId(), 229);
+  EXPECT_EQ(app->OleLinksTemplate(), templates[3]);
 
   std::vector<platform::ui::Document*> books;
   EXPECT_EQ(app->GetOpenBooks(books), 3);
