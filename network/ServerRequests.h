@@ -13,7 +13,7 @@
 
 namespace network {
 
-inline constexpr int kServerFieldCount = 30;
+inline constexpr int kRequestFieldCount = 30;
 
 // The request numbers, as the activity list and the tests name them.
 enum ServerRequest : int {
@@ -31,8 +31,8 @@ struct ServerBookInfo {
 };
 
 struct ServerBookFields {
-  std::array<std::uint32_t, kServerFieldCount> flags{};
-  std::array<std::string, kServerFieldCount> names;  // each at most 19 characters
+  std::array<std::uint32_t, kRequestFieldCount> flags{};
+  std::array<std::string, kRequestFieldCount> names;  // each at most 19 characters
 };
 
 struct ServerSearchQuery {
@@ -40,7 +40,7 @@ struct ServerSearchQuery {
   std::int32_t fileNumber = 0;
   std::string text;
   // Entry k non-zero: search field k.
-  std::array<std::int32_t, kServerFieldCount> fields{};
+  std::array<std::int32_t, kRequestFieldCount> fields{};
 };
 
 class ServerRequests {

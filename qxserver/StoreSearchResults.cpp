@@ -29,6 +29,15 @@ void StoreSearchResults(network::ServerSearchResult&& result) {
   Store()[result.clientNumber] = Stored{std::move(result.stream), 0};
 }
 
+std::vector<std::uint8_t> TakeSearchResults(std::int32_t clientNumber) {
+  std::lock_guard lock(StoreMutex());
+  const auto found = Store().find(clientNumber);
+  if (found == Store().end()) return {};
+  std::vector<std::uint8_t> stream = std::move(found->second.stream);
+  Store().erase(found);
+  return stream;
+}
+
 std::size_t PendingResultBytes(std::int32_t clientNumber) {
   std::lock_guard lock(StoreMutex());
   const auto found = Store().find(clientNumber);

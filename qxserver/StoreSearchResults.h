@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "network/ServerSearchResult.h"
 #include "qxserver/QXServerExport.h"
@@ -14,6 +15,8 @@ namespace qxserver {
 // Takes over the result's stream for its client, replacing what that client
 // had not yet fetched.
 QXSERVER_EXPORT void StoreSearchResults(network::ServerSearchResult&& result);
+// Hands the client's stream over to its session, which delivers it.
+QXSERVER_EXPORT std::vector<std::uint8_t> TakeSearchResults(std::int32_t clientNumber);
 // The bytes of the client's stream not yet delivered.
 QXSERVER_EXPORT std::size_t PendingResultBytes(std::int32_t clientNumber);
 // Forgets every stored result (the server stopped).

@@ -250,7 +250,7 @@ bool CRPCView::GetFileFields(std::int32_t clientNumber, std::int32_t fileNumber,
   CCorvellaDoc* book = BookAt(clientNumber, fileNumber);
   if (book == nullptr) return false;
   const books::BookFields& defs = book->BookFile()->Fields();
-  for (int k = 0; k < network::kServerFieldCount; ++k) {
+  for (int k = 0; k < network::kRequestFieldCount; ++k) {
     const books::FieldDef& def = defs.defs[static_cast<std::size_t>(k)];
     fields.flags[static_cast<std::size_t>(k)] = def.flags;
     fields.names[static_cast<std::size_t>(k)] =
@@ -264,7 +264,7 @@ bool CRPCView::SearchRecords(const network::ServerSearchQuery& query, std::int32
   CCorvellaDoc* book = BookAt(query.clientNumber, query.fileNumber);
   if (book == nullptr) return false;
   std::array<std::uint32_t, books::kFieldCount> selected{};
-  for (int k = 0; k < network::kServerFieldCount && k < books::kFieldCount; ++k)
+  for (int k = 0; k < network::kRequestFieldCount && k < books::kFieldCount; ++k)
     selected[static_cast<std::size_t>(k)] = query.fields[static_cast<std::size_t>(k)] != 0;
   network::ServerSearchResult result;
   result.clientNumber = query.clientNumber;
