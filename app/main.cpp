@@ -4,6 +4,7 @@
 
 #include "app/CorvellaApp.h"
 #include "app/EndToEndReport.h"
+#include "app/EndToEndServer.h"
 #include "app/Subsystems.h"
 #include "platform/CommandBus.h"
 #include "platform/LineService.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
     if (const QString path = qEnvironmentVariable(EndToEndReport::kEnvironmentVariable);
         !path.isEmpty())
       report = std::make_unique<EndToEndReport>(app, path);
+    std::unique_ptr<EndToEndServer> server;
+    if (qEnvironmentVariableIsSet(EndToEndServer::kEnvironmentVariable))
+      server = std::make_unique<EndToEndServer>(app);
     if (app.InitInstance(arguments)) {
       const int loop = application.exec();
       result = loop != 0 ? loop : app.ExitInstance();

@@ -1,6 +1,13 @@
 #include "qxserver/QXServerThread.h"
 
+#include "network/ServerBinding.h"
+#include "network/ServerLibrary.h"
+#include "network/ServerRpcDispatch.h"
+#include "network/ServerRpcTypes.h"
 #include "network/ServerViewLink.h"
+#include "platform/services/RpcException.h"
+#include "platform/services/RpcServer.h"
+#include "qxserver/ViewHost.h"
 
 namespace qxserver {
 
@@ -29,8 +36,35 @@ void QXServerThread::Join() {
 }
 
 void QXServerThread::Run() {
-  std::unique_lock lock(mutex_);
-  wake_.wait(lock, [this] { return quit_; });
+  ViewHost host(link_);
+  network::ServerLibrary library(host);
+  ClientProcedures procedures(library, host);
+  network::ServerRpcDispatch dispatch(procedures);
+  platform::rpc::RpcServer server(network::ServerInterface(), dispatch);
+  // Each way in is tried on its own: a server reachable by one still serves.
+  int listening = 0;
+  try {
+    const std::uint16_t port = server.ListenTcp(network::ServerTcpPort());
+    link_->AddActivity("Listening on TCP port " + std::to_string(port));
+    ++listening;
+  } catch (const platform::rpc::RpcException& e) {
+    link_->AddActivity(std::string("Cannot listen on TCP: ") + e.what());
+  }
+  try {
+    server.ListenLocal(network::kLocalEndpoint);
+    link_->AddActivity("Listening on the local endpoint " + std::string(network::kLocalEndpoint));
+    ++listening;
+  } catch (const platform::rpc::RpcException& e) {
+    link_->AddActivity(std::string("Cannot listen on the local endpoint: ") + e.what());
+  }
+  if (listening > 0) server.Start();
+  {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return quit_; });
+  }
+  // The view has let go of the link before asking, so no connection still
+  // waits on it; Stop closes the endpoints and joins every connection.
+  server.Stop();
 }
 
 }  // namespace qxserver

@@ -13,10 +13,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <cstdlib>
 #include <future>
 #include <shared_mutex>
 
 #include "books/ui/CorvellaDoc.h"
+#include "common/Settings.h"
 #include "network/DayNumber.h"
 #include "network/ServerFile.h"
 #include "network/ServerViewLink.h"
@@ -30,7 +32,9 @@
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/WidgetText.h"
 #include "qxserver/StoreSearchResults.h"
+#include "resources/StringTable.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TestBooks.h"
 
@@ -43,6 +47,9 @@ class ServerViewTest : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     platform::SetClockForTesting(platform::MakeLocalDateTime(1998, 1, 5, 9, 0));
+    // The server listens where no other test's does.
+    ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()).constData(), 1);
+    CSettings().PutInt(StringId::kSettingsSection, StringId::kServerPort, test_net::FreePort());
     NewApp();
   }
   void TearDown() override {
@@ -217,12 +224,22 @@ TEST_F(ServerViewTest, StartAndStopFromTheEditMenu) {
   EXPECT_FALSE(Enabled(CRPCView::kIdStart));
   EXPECT_TRUE(Enabled(CRPCView::kIdStop));
   EXPECT_FALSE(ChooseFromMenu("Edit", "Start"));
+  const auto listening = [view] {
+    int tcp = 0;
+    for (int i = 0; i < view->ActivityList()->count(); ++i)
+      tcp += view->ActivityList()->item(i)->text().startsWith(QStringLiteral("Listening on TCP"));
+    return tcp;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return listening() == 1; }, 5000));
   // Stop, and at once Start again.
   ASSERT_TRUE(ChooseFromMenu("Edit", "Stop"));
   EXPECT_FALSE(CRPCView::ServerThreadRuns());
   EXPECT_TRUE(Enabled(CRPCView::kIdStart));
   ASSERT_TRUE(ChooseFromMenu("Edit", "Start"));
   EXPECT_TRUE(CRPCView::ServerThreadRuns());
+  // The new thread listens where the old one did: the old one let go.
+  ASSERT_TRUE(PumpUntil([&] { return listening() == 2; }, 5000))
+      << view->ActivityList()->item(view->ActivityList()->count() - 1)->text().toStdString();
   // Closing the view stops the server.
   boxes.SetDefaultAnswer(platform::IDNO);
   view->Frame()->close();
