@@ -30,6 +30,7 @@
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/HelpContext.h"
+#include "platform/ui/LogicalFont.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
@@ -46,17 +47,6 @@ namespace {
 
 // Deleting more records than this walks the chain once instead of once each.
 constexpr std::size_t kFewDeletions = 8;
-
-// The family bits of a pitch-and-family byte and the pitch bits.
-constexpr std::uint8_t kFamilyMask = 0xF0;
-constexpr std::uint8_t kPitchMask = 3;
-constexpr std::uint8_t kFixedPitch = 1;
-constexpr std::uint8_t kVariablePitch = 2;
-constexpr std::uint8_t kFamilyRoman = 0x10;
-constexpr std::uint8_t kFamilySwiss = 0x20;
-constexpr std::uint8_t kFamilyModern = 0x30;
-constexpr std::uint8_t kFamilyScript = 0x40;
-constexpr std::uint8_t kFamilyDecorative = 0x50;
 
 platform::Rect ToRect(const QRect& r) {
   return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
@@ -597,94 +587,16 @@ void CCorvellaView::resizeEvent(QResizeEvent* event) {
 
 // --- Fonts -------------------------------------------------------------------
 
-bool CCorvellaView::FaceAvailable(const QString& face) {
-  if (face.isEmpty()) return false;
-  if (QFontDatabase::hasFamily(face)) return true;
-  // A face the system stands in for (a metric-compatible font under the
-  // face's name) resolves the same whatever the fallback hint.
-  QFont serif(face);
-  serif.setStyleHint(QFont::Serif);
-  QFont sans(face);
-  sans.setStyleHint(QFont::SansSerif);
-  return QFontInfo(serif).family() == QFontInfo(sans).family();
-}
-
 QFont CCorvellaView::QFontFromListFont(const books::ListFont& font) {
-  const QString face = platform::ui::FromAnsi(font.faceName);
-  const bool faceAvailable = FaceAvailable(face);
-  // Only the face decides when it is there; without it the family bits are
-  // the hint for a stand-in, and a fixed pitch asks for a typewriter face.
-  QFont::StyleHint hint = QFont::AnyStyle;
-  const char* generic = nullptr;
-  switch (font.pitchAndFamily & kFamilyMask) {
-    case kFamilyRoman:
-      hint = QFont::Serif;
-      generic = "serif";
-      break;
-    case kFamilySwiss:
-      hint = QFont::SansSerif;
-      generic = "sans-serif";
-      break;
-    case kFamilyModern:
-      hint = QFont::TypeWriter;
-      generic = "monospace";
-      break;
-    case kFamilyScript:
-      hint = QFont::Cursive;
-      generic = "cursive";
-      break;
-    case kFamilyDecorative:
-      hint = QFont::Decorative;
-      generic = "fantasy";
-      break;
-    default:
-      if ((font.pitchAndFamily & kPitchMask) == kFixedPitch) {
-        hint = QFont::TypeWriter;
-        generic = "monospace";
-      }
-      break;
-  }
-  QFont made;  // the program's font while there is neither face nor hint
-  if (!face.isEmpty()) {
-    made.setFamily(face);
-  } else if (generic != nullptr) {
-    made.setFamily(QString::fromLatin1(generic));
-  }
-  if (!faceAvailable) made.setStyleHint(hint);
-  if (font.height != 0) made.setPixelSize(std::abs(font.height));
-  if (font.weight > 0) made.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
-  // The pitch bits: 0 is either pitch, 1 fixed, 2 variable.
-  if ((font.pitchAndFamily & kPitchMask) == kFixedPitch) made.setFixedPitch(true);
-  return made;
+  return platform::ui::QFontFromLogicalFont(font.faceName, font.height, font.weight,
+                                            font.pitchAndFamily);
 }
 
 books::ListFont CCorvellaView::ListFontFromQFont(const QFont& font) {
-  const QFontInfo info(font);
   books::ListFont chosen;
-  chosen.height = -info.pixelSize();
+  chosen.height = -QFontInfo(font).pixelSize();
   chosen.weight = font.weight();
-  std::uint8_t family = 0;
-  switch (font.styleHint()) {
-    case QFont::Serif:
-      family = kFamilyRoman;
-      break;
-    case QFont::SansSerif:
-      family = kFamilySwiss;
-      break;
-    case QFont::TypeWriter:
-      family = kFamilyModern;
-      break;
-    case QFont::Cursive:
-      family = kFamilyScript;
-      break;
-    case QFont::Decorative:
-      family = kFamilyDecorative;
-      break;
-    default:
-      break;
-  }
-  chosen.pitchAndFamily =
-      static_cast<std::uint8_t>(family | (info.fixedPitch() ? kFixedPitch : kVariablePitch));
+  chosen.pitchAndFamily = platform::ui::PitchAndFamilyOf(font);
   chosen.faceName =
       platform::ui::ToAnsi(font.family()).substr(0, books::BookHeader::kFaceNameSize - 1);
   return chosen;

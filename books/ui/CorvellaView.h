@@ -122,9 +122,6 @@ class CCorvellaView : public platform::ui::View,
   // The face decides; the pitch-and-family byte's family bits are only the
   // hint for a stand-in when the face is missing, its pitch bits the pitch.
   static QFont QFontFromListFont(const books::ListFont& font);
-  // Whether the system has the face, itself or through a stand-in made for
-  // it (a metric-compatible font answering to its name).
-  static bool FaceAvailable(const QString& face);
   // Height, weight, pitch and family and face name (cut to 19 characters).
   static books::ListFont ListFontFromQFont(const QFont& font);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/LogicalFont.h"
 #include "platform/ui/WidgetText.h"
 
 namespace reports::ui {
@@ -14,14 +15,11 @@ bool HasItemFont(const ReportFont& font) {
 }
 
 QFont QFontFromReportFont(const ReportFont& font) {
-  QFont qfont(platform::ui::FromAnsi(font.FaceName()));
-  if (font.height != 0) qfont.setPixelSize(std::abs(font.height));
-  if (font.weight > 0)
-    qfont.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+  QFont qfont = platform::ui::QFontFromLogicalFont(std::string(font.FaceName()), font.height,
+                                                   font.weight, font.pitchAndFamily);
   qfont.setItalic(font.italic != 0);
   qfont.setUnderline(font.underline != 0);
   qfont.setStrikeOut(font.strikeOut != 0);
-  if ((font.pitchAndFamily & 0x3) == 1) qfont.setFixedPitch(true);
   return qfont;
 }
 

@@ -15,6 +15,7 @@
 #include "common/Settings.h"
 #include "platform/LocalTime.h"
 #include "platform/MessageBox.h"
+#include "platform/ui/LogicalFont.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
 #include "reports/LabelGrid.h"
@@ -30,34 +31,6 @@ namespace reports::ui {
 using platform::ui::FromAnsi;
 
 namespace {
-
-// The family bits of a pitch-and-family byte as a style hint; the pitch bits
-// make it fixed or variable.
-void ApplyPitchAndFamily(QFont& font, int pitchAndFamily) {
-  switch (pitchAndFamily & 0xF0) {
-    case 0x10:
-      font.setStyleHint(QFont::Serif);
-      break;
-    case 0x30:
-      font.setStyleHint(QFont::Monospace);
-      break;
-    case 0x40:
-      font.setStyleHint(QFont::Cursive);
-      break;
-    case 0x50:
-      font.setStyleHint(QFont::Decorative);
-      break;
-    default:
-      font.setStyleHint(QFont::SansSerif);
-      break;
-  }
-  if ((pitchAndFamily & 0x03) == 1) font.setFixedPitch(true);
-}
-
-QFont::Weight WeightOf(int weight) {
-  if (weight <= 0) return QFont::Normal;
-  return static_cast<QFont::Weight>(std::clamp(weight, 1, 1000));
-}
 
 int AlignmentFlags(int alignment) {
   if ((alignment & 2) != 0) return Qt::AlignRight;
@@ -186,12 +159,8 @@ QFont LabelPrintJob::CreatePrintFont() const {
   const int height = settings.GetInt(section, StringId::kLabelFontHeight, defaultHeight);
   const int weight = settings.GetInt(section, StringId::kLabelFontWeight, 100);
   const int pitch = settings.GetInt(section, StringId::kLabelFontPitchAndFamily, 34);
-  QFont font;
-  if (!face.empty()) font.setFamily(FromAnsi(face));
-  ApplyPitchAndFamily(font, pitch);
-  font.setPixelSize(std::max(1, std::abs(height != 0 ? height : defaultHeight)));
-  font.setWeight(WeightOf(weight));
-  return font;
+  return platform::ui::QFontFromLogicalFont(
+      face, std::max(1, std::abs(height != 0 ? height : defaultHeight)), weight, pitch);
 }
 
 void LabelPrintJob::CreateItemFonts() {

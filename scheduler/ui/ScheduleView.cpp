@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -13,6 +15,7 @@
 #include "platform/LocalTime.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/LogicalFont.h"
 #include "platform/ui/WidgetText.h"
 #include "scheduler/ScheduleFile.h"
 #include "scheduler/ui/ScheduleDoc.h"
@@ -72,24 +75,9 @@ void CScheduleView::SetMsPerMinuteForTesting(int ms) {
 }
 
 QFont CScheduleView::MakeFont(const LogFont& lf) {
-  QFont font;
-  if (!lf.face.empty()) font.setFamily(platform::ui::FromAnsi(lf.face));
-  switch (lf.pitchAndFamily & 0xF0) {
-    case 0x10:
-      font.setStyleHint(QFont::Serif);
-      break;
-    case 0x30:
-      font.setStyleHint(QFont::Monospace);
-      break;
-    default:
-      font.setStyleHint(QFont::SansSerif);
-      break;
-  }
-  if (lf.face.empty()) font.setFamily(font.defaultFamily());
-  font.setPixelSize(std::max(1, lf.height < 0 ? -lf.height : lf.height));
-  font.setWeight(
-      static_cast<QFont::Weight>(std::clamp(lf.weight == 0 ? 400 : lf.weight, 100, 900)));
-  return font;
+  const int weight = lf.weight == 0 ? 400 : std::clamp(lf.weight, 100, 900);
+  return platform::ui::QFontFromLogicalFont(lf.face, std::max(1, std::abs(lf.height)), weight,
+                                            lf.pitchAndFamily);
 }
 
 CScheduleView::LogFont CScheduleView::FromFont(const QFont& font) {
