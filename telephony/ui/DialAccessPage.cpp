@@ -96,16 +96,7 @@ void CDialAccessPage::InitPage() {
 }
 
 void CDialAccessPage::OnCommit(CChainCombo* combo) {
-  if (!m_initialized) return;
-  bool changed = Sheet().CommitChainCombo(combo, combo->Chain());
-  LocationFileHeader& header = Sheet().Location().Header();
-  const int selected = std::max(0, combo->currentIndex());
-  if (selected != header.Selected(combo->Chain())) {
-    header.SetSelected(combo->Chain(), selected);
-    changed = true;
-  }
-  // Leaving a combo as it was changes nothing.
-  if (changed) Sheet().LocationChanged();
+  if (m_initialized) Sheet().CommitChainSelection(combo);
 }
 
 }  // namespace telephony::ui

@@ -93,15 +93,7 @@ void CDialLocationPage::ShowLocation() {
 }
 
 void CDialLocationPage::OnCommit(CChainCombo* combo) {
-  if (!m_initialized) return;
-  bool changed = Sheet().CommitChainCombo(combo, combo->Chain());
-  LocationFileHeader& header = Sheet().Location().Header();
-  const int selected = std::max(0, combo->currentIndex());
-  if (selected != header.Selected(combo->Chain())) {
-    header.SetSelected(combo->Chain(), selected);
-    changed = true;
-  }
-  if (changed) Sheet().LocationChanged();
+  if (m_initialized) Sheet().CommitChainSelection(combo);
 }
 
 void CDialLocationPage::OnCountryChosen(int row) {

@@ -275,6 +275,17 @@ bool CDialSheet::CommitChainCombo(CChainCombo* combo, int chain) {
   return true;
 }
 
+void CDialSheet::CommitChainSelection(CChainCombo* combo) {
+  bool changed = CommitChainCombo(combo, combo->Chain());
+  LocationFileHeader& header = m_location->Header();
+  const int selected = std::max(0, combo->currentIndex());
+  if (selected != header.Selected(combo->Chain())) {
+    header.SetSelected(combo->Chain(), selected);
+    changed = true;
+  }
+  if (changed) LocationChanged();
+}
+
 void CDialSheet::OnDial() {
   try {
     switch (m_tabs->currentIndex()) {

@@ -89,6 +89,9 @@ class CDialSheet : public QDialog, public ModemCallSink, public TapiCallSink {
   // selected index, a text the chain lacks becomes its head. True when the
   // chain changed.
   bool CommitChainCombo(CChainCombo* combo, int chain);
+  // The combo's text and its selected entry into the location; it counts as
+  // modified only when either changed.
+  void CommitChainSelection(CChainCombo* combo);
   // Button 1 and End as the shown tab and what runs call for.
   void RefreshButtons();
   CallLogBook& Book() { return m_book; }
