@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QScrollBar>
-#include <QStyle>
 
 namespace books::ui {
 
@@ -26,9 +25,9 @@ IndexList::IndexList(QWidget* parent) : QTableView(parent) {
 }
 
 void IndexList::FitRowHeight() {
-  // What a list's item of one line of this font takes.
-  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, this) + 1;
-  verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 2 * margin);
+  // What a plain list's item of one line of this font takes (the text's
+  // height and a pixel), so as many rows show as there.
+  verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 1);
 }
 
 void IndexList::changeEvent(QEvent* event) {
