@@ -72,9 +72,12 @@ function(corvella_test name)
   # Every test program gets a home of its own, so nothing it or Qt writes
   # (settings, file-dialog state, caches) lands in the home of whoever runs it.
   set(home ${CMAKE_BINARY_DIR}/test-homes/${name})
-  file(MAKE_DIRECTORY ${home})
+  # A runtime folder of its own too: local RPC endpoints live there, and two
+  # test programs running at once must not answer each other's calls.
+  file(MAKE_DIRECTORY ${home} ${home}/run)
+  file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
-    "QT_QPA_PLATFORM=offscreen;CORVELLA_SOURCE_DIR=${PROJECT_SOURCE_DIR};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache"
+    "QT_QPA_PLATFORM=offscreen;CORVELLA_SOURCE_DIR=${PROJECT_SOURCE_DIR};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/run"
     TIMEOUT 300)
 endfunction()
 

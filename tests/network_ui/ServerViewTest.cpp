@@ -230,7 +230,11 @@ TEST_F(ServerViewTest, StartAndStopFromTheEditMenu) {
       tcp += view->ActivityList()->item(i)->text().startsWith(QStringLiteral("Listening on TCP"));
     return tcp;
   };
-  ASSERT_TRUE(PumpUntil([&] { return listening() == 1; }, 5000));
+  const auto lastActivity = [view] {
+    const int count = view->ActivityList()->count();
+    return count == 0 ? std::string() : view->ActivityList()->item(count - 1)->text().toStdString();
+  };
+  ASSERT_TRUE(PumpUntil([&] { return listening() == 1; }, 5000)) << lastActivity();
   // Stop, and at once Start again.
   ASSERT_TRUE(ChooseFromMenu("Edit", "Stop"));
   EXPECT_FALSE(CRPCView::ServerThreadRuns());
@@ -238,8 +242,7 @@ TEST_F(ServerViewTest, StartAndStopFromTheEditMenu) {
   ASSERT_TRUE(ChooseFromMenu("Edit", "Start"));
   EXPECT_TRUE(CRPCView::ServerThreadRuns());
   // The new thread listens where the old one did: the old one let go.
-  ASSERT_TRUE(PumpUntil([&] { return listening() == 2; }, 5000))
-      << view->ActivityList()->item(view->ActivityList()->count() - 1)->text().toStdString();
+  ASSERT_TRUE(PumpUntil([&] { return listening() == 2; }, 5000)) << lastActivity();
   // Closing the view stops the server.
   boxes.SetDefaultAnswer(platform::IDNO);
   view->Frame()->close();
