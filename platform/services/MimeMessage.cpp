@@ -120,13 +120,26 @@ std::vector<std::string> MailboxTokens(const MimeMailbox& box) {
   return tokens;
 }
 
+// Whether the header, folded, keeps every line within the fold column: a
+// long run of blanks gives no place to fold.
+bool FoldsWithin(std::string_view name, const std::vector<std::string>& tokens) {
+  std::string out;
+  AppendHeader(out, name, tokens);
+  for (std::size_t start = 0; start < out.size();) {
+    const std::size_t end = out.find('\n', start);
+    if (end - start > kFoldColumn) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 std::vector<std::string> SubjectTokens(std::string_view subject) {
   const std::string line = OneLine(subject);
   if (IsPlainText(line)) {
     std::vector<std::string> words = SplitBlanks(line, true);
     bool fits = true;
     for (const std::string& w : words) fits = fits && w.size() <= kLongestPlainWord;
-    if (fits) return words;
+    if (fits && FoldsWithin("Subject", words)) return words;
   }
   return EncodedWords(line);
 }

@@ -137,6 +137,18 @@ TEST(MimeMessageTest, LongAndEightBitTextsFoldWithinTheLineLimit) {
   EXPECT_NE(message.find(" filename*1*="), std::string::npos);
 }
 
+TEST(MimeMessageTest, ARunOfBlanksOrControlsInTheSubjectIsEncodedToFold) {
+  for (const std::string& subject :
+       {"Hi" + std::string(90, ' ') + "there", "\x13v*" + std::string(74, '\x04') + "2\x01="}) {
+    MimeMessageParts parts = SampleParts();
+    parts.subject = subject;
+    const std::string header = HeaderOf(BuildMimeMessage(parts), "Subject");
+    EXPECT_EQ(header.rfind("Subject:\n =?windows-1252?Q?", 0), 0u) << header;
+    std::istringstream lines(header);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 78u) << line;
+  }
+}
+
 TEST(MimeMessageTest, UsableAddresses) {
   const struct {
     const char* address;
