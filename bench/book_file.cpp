@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/support/SampleRecords.h"
+#include "bench/support/ScratchFolder.h"
 #include "books/BookFile.h"
 #include "books/RecordStore.h"
 #include "books/RecordingBookWindow.h"
@@ -32,14 +33,14 @@
 namespace {
 
 const std::string& Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/corvella-bench-books-XXXXXX";
-    std::string made = mkdtemp(pattern);
-    platform::SetProgramDirectoryForTesting(made);  // the settings file goes there
-    std::atexit([] { std::filesystem::remove_all(Folder()); });
-    return made;
+  static const bool configured = [] {
+    // The settings file goes there.
+    platform::SetProgramDirectoryForTesting(
+        bench_support::ScratchFolder("/tmp/corvella-bench-books-"));
+    return true;
   }();
-  return folder;
+  (void)configured;
+  return bench_support::ScratchFolder("/tmp/corvella-bench-books-");
 }
 
 // Answers No to the large-file question, so that the index is built.

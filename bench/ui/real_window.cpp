@@ -36,6 +36,7 @@
 
 #include "app/CorvellaApp.h"
 #include "bench/support/SampleRecords.h"
+#include "bench/support/ScratchFolder.h"
 #include "books/BookFile.h"
 #include "books/BookHeader.h"
 #include "books/RecordingBookWindow.h"
@@ -61,13 +62,7 @@ double Milliseconds(Clock::duration d) {
 }
 
 const std::string& Folder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/corvella-bench-window-XXXXXX";
-    std::string made = mkdtemp(pattern);
-    std::atexit([] { std::filesystem::remove_all(Folder()); });
-    return made;
-  }();
-  return folder;
+  return bench_support::ScratchFolder("/tmp/corvella-bench-window-");
 }
 
 // A book of n generated contacts at path.
