@@ -1,9 +1,10 @@
 #pragma once
-// The data area of one record block: pages mapped for it alone. They are
-// obtained already in place (populated in one call) instead of being faulted
-// in one at a time as records are first written, which on these machines
-// costs more than writing the records; the area grows by remapping, without
-// a copy, and a full block gives back the pages past its used end. Areas of
+// The data area of one record block: address space reserved for it alone,
+// with pages put in place (populated a step at a time) just ahead of the
+// bytes written, instead of being faulted in one at a time, which on these
+// machines costs more than writing the records. The area grows inside its
+// reservation without a system call, and past it by remapping, without a
+// copy; shrinking gives back the pages in place past the new size. Areas of
 // blocks that go wait, up to a bound, in one pool of the process for the next
 // block (their pages marked free, so that the system may take them back
 // under pressure): a book loaded or imported after another closed reuses
@@ -25,19 +26,30 @@ class BlockPages {
   std::uint8_t* data() { return bytes_; }
   std::size_t size() const { return size_; }
   // Makes the area size bytes, keeping the bytes up to the smaller size
-  // (bytes past them are undefined). False when the memory cannot be had;
-  // the area is then as it was.
+  // (bytes past them are undefined). May move the area when it grows. False
+  // when the memory cannot be had; the area is then as it was.
   bool Resize(std::size_t size);
+  // Puts the pages of the first end bytes (at most size()) in place before
+  // they are written, up to a step more at a time while the writer expects
+  // to reach expectedEnd: pages past what a full block keeps would only be
+  // given back.
+  void Prepare(std::size_t end, std::size_t expectedEnd);
 
   // Bytes that the pool keeps for later blocks.
   static std::size_t PooledBytes();
   // The most the pool keeps.
   static constexpr std::size_t kPoolLimit = std::size_t{256} << 20;
+  // Address space reserved for an area at first; a block of 1400 records of
+  // up to 1.4 KiB each grows without moving.
+  static constexpr std::size_t kReserve = std::size_t{2} << 20;
+  // The least that Prepare puts in place at a time.
+  static constexpr std::size_t kPrepareStep = std::size_t{64} << 10;
 
  private:
   std::uint8_t* bytes_ = nullptr;
   std::size_t size_ = 0;
-  std::size_t mapped_ = 0;  // whole pages
+  std::size_t reserved_ = 0;  // whole pages
+  std::size_t resident_ = 0;  // whole pages from the start that may be in place
 };
 
 }  // namespace books

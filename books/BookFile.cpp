@@ -306,9 +306,11 @@ void BookLoaderThread(CBookFile* book, std::stop_token stop) {
     std::vector<IndexRow> rows;
     {
       std::unique_lock lock(store.Mutex());
+      // The file's bytes go straight into the store's blocks.
+      store.BeginFileRecords(reader, kLoadBatch);
       for (int i = 0; i < kLoadBatch; ++i) {
         std::uint32_t consumed = 0;
-        const RecordId id = store.ReadStoredRecord(book->fileKind_, reader, &consumed, &error);
+        const RecordId id = store.ReadFileRecord(book->fileKind_, &consumed, &error);
         total += consumed;
         if (id == 0 && error == StoreError::BadImage) {
           // One damaged record: the next one follows it.
@@ -328,6 +330,7 @@ void BookLoaderThread(CBookFile* book, std::stop_token stop) {
           rows.push_back(std::move(row));
         }
       }
+      store.EndFileRecords();
     }
     const auto position = static_cast<std::uint32_t>(total / 8);
     // The rows to come, from the file's length over the mean size of the

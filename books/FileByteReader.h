@@ -1,6 +1,8 @@
 #pragma once
 // Buffered reading of an open file descriptor, so that loading a book costs
-// one read() per megabyte instead of two per record.
+// one read() per megabyte instead of two per record. A reader that knows
+// where the bytes are to stay (the record store) reads them straight there
+// (ReadDirect) and puts back what it read ahead (Unread).
 
 #include <vector>
 
@@ -15,11 +17,21 @@ class FileByteReader final : public ByteReader {
 
   std::ptrdiff_t Read(void* destination, std::size_t n) override;
 
+  // Copies up to n bytes, those put back or buffered first, the rest read()
+  // straight into destination. Fewer than n only at the end of the file or
+  // once reading has failed (Failed()).
+  std::size_t ReadDirect(void* destination, std::size_t n);
+  // Puts n bytes back in front of the bytes still to come: the next reads
+  // return them first.
+  void Unread(const void* bytes, std::size_t n);
+  bool Failed() const { return failed_; }
+
  private:
   bool Fill();
 
   int fd_;
-  std::vector<std::uint8_t> buffer_;
+  std::size_t bufferSize_;
+  std::vector<std::uint8_t> buffer_;  // sized on first use: ReadDirect needs none
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
   bool failed_ = false;

@@ -8,6 +8,7 @@
 
 #include "books/BlockPages.h"
 #include "books/DateStamp.h"
+#include "books/FileByteReader.h"
 #include "platform/CommandBus.h"
 #include "platform/LocalTime.h"
 #include "platform/MessageBox.h"
@@ -118,15 +119,30 @@ struct RecordStore::Block {
     if (data.size() > usedEnd) data.Resize(usedEnd);
   }
 
+  // Where the used end is likely to be once every slot is used, from the
+  // mean image so far (or the growth step's mean).
+  std::size_t ExpectedEnd(std::size_t mean) const {
+    return usedEnd + static_cast<std::size_t>(kSlotsPerBlock - highWater) * mean;
+  }
+
+  // Makes the first end bytes of the data area usable and in place, the area
+  // growing in steps of kBlockGrowth. False when it cannot grow.
+  bool Reach(std::size_t end, std::size_t expectedEnd) {
+    if (end > data.size()) {
+      std::size_t grown = data.size();
+      while (grown < end) grown += kBlockGrowth;
+      if (!data.Resize(grown)) return false;
+    }
+    data.Prepare(end, expectedEnd);
+    return true;
+  }
+
   // Gives slot an image of n data bytes at the used end. False when the data
   // area cannot grow; nothing is changed then.
   bool Append(int slot, std::size_t n, bool everUsed) {
     const std::size_t newEnd = usedEnd + kRecordHeaderSize + n;
-    if (newEnd > data.size()) {
-      std::size_t grown = data.size();
-      while (grown < newEnd) grown += kBlockGrowth;
-      if (!data.Resize(grown)) return false;
-    }
+    const std::size_t mean = highWater > 0 ? usedEnd / highWater : kBlockGrowth / kSlotsPerBlock;
+    if (!Reach(newEnd, ExpectedEnd(mean))) return false;
     if (everUsed) {
       offsets.erase(std::lower_bound(offsets.begin(), offsets.end(), slotOffset[slot]));
     }
@@ -216,7 +232,20 @@ RecordId RecordStore::TryBlock(int blockNumber, std::size_t n, bool* noMemory) {
   return blockNumber * kSlotsPerBlock + chosen + 1;
 }
 
+bool RecordStore::AddBlock() {
+  try {
+    auto block = std::make_unique<Block>();
+    if (!block->data.Resize(kBlockGrowth)) return false;
+    blocks_.push_back(std::move(block));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 RecordId RecordStore::AllocRecord(std::size_t n, StoreError* error) {
+  // Bytes read ahead lie where this record may go.
+  ReturnReadAhead();
   if (error) *error = StoreError::None;
   if (n > kMaxDataLength) {
     if (error) *error = StoreError::TooLong;
@@ -233,15 +262,7 @@ RecordId RecordStore::AllocRecord(std::size_t n, StoreError* error) {
     if (id != 0) return id;
     if (noMemory) break;
   }
-  if (!noMemory) {
-    try {
-      auto block = std::make_unique<Block>();
-      if (!block->data.Resize(kBlockGrowth)) throw std::bad_alloc();
-      blocks_.push_back(std::move(block));
-    } catch (const std::bad_alloc&) {
-      noMemory = true;
-    }
-  }
+  if (!noMemory && !AddBlock()) noMemory = true;
   if (!noMemory) {
     const RecordId id = TryBlock(static_cast<int>(blocks_.size()) - 1, n, &noMemory);
     if (id != 0) return id;
@@ -402,6 +423,7 @@ int RecordStore::RemoveLink(RecordId id, unsigned i) {
 }
 
 void RecordStore::Clear() {
+  ReturnReadAhead();
   blocks_.clear();
   blocks_.shrink_to_fit();
   blocks_.reserve(10);
@@ -508,6 +530,122 @@ RecordId RecordStore::ReadStoredRecord(int kind, ByteReader& in, std::uint32_t* 
   }
   SetImageNextId(image, head_);
   head_ = id;
+  if (error) *error = StoreError::None;
+  return id;
+}
+
+// Every slot below each block's high water is in use and every block but the
+// last is full: the next AllocRecord of any size appends at the last block's
+// used end, or makes a new block when that one is full.
+bool RecordStore::AppendsOnly() const {
+  if (blocks_.empty()) return true;
+  const std::uint64_t before = static_cast<std::uint64_t>(blocks_.size() - 1) * kSlotsPerBlock;
+  return count_ == before + static_cast<std::uint64_t>(blocks_.back()->highWater);
+}
+
+void RecordStore::ReturnReadAhead() {
+  if (ahead_ == 0) return;
+  Block& block = *blocks_.back();
+  run_->Unread(block.data.data() + block.usedEnd, ahead_);
+  ahead_ = 0;
+}
+
+void RecordStore::BeginFileRecords(FileByteReader& in, int count) {
+  run_ = &in;
+  runLeft_ = count;
+  ahead_ = 0;
+}
+
+void RecordStore::EndFileRecords() {
+  ReturnReadAhead();
+  run_ = nullptr;
+  runLeft_ = 0;
+}
+
+// Reads at least need bytes more past the last block's used end (fewer only
+// at the end of the file or on a failure), and as many as the next records
+// of the run that the block keeps are likely to take. False when the block
+// cannot grow to them.
+bool RecordStore::ReadAhead(std::size_t need, std::size_t records) {
+  constexpr std::size_t kMostAhead = std::size_t{1} << 20;
+  Block& block = *blocks_.back();
+  const std::size_t mean = runRecords_ != 0 ? runBytes_ / runRecords_ : 256;
+  const std::size_t likely = std::min(records * mean, kMostAhead);
+  const std::size_t want = std::max(need, likely > ahead_ ? likely - ahead_ : 0);
+  const std::size_t expectedEnd = block.ExpectedEnd(mean);
+  std::size_t take = want;
+  if (!block.Reach(block.usedEnd + ahead_ + take, expectedEnd)) {
+    take = need;
+    if (!block.Reach(block.usedEnd + ahead_ + take, expectedEnd)) return false;
+  }
+  ahead_ += run_->ReadDirect(block.data.data() + block.usedEnd + ahead_, take);
+  return true;
+}
+
+RecordId RecordStore::ReadFileRecord(int kind, std::uint32_t* consumed, StoreError* error) {
+  FileByteReader& in = *run_;
+  const std::size_t later = runLeft_ > 1 ? static_cast<std::size_t>(runLeft_ - 1) : 0;
+  if (runLeft_ > 0) --runLeft_;
+  // Whatever the fast way does not take, the reader's bytes, in order, give
+  // to ReadStoredRecord.
+  auto general = [&] {
+    ReturnReadAhead();
+    return ReadStoredRecord(kind, in, consumed, error);
+  };
+  if (!AppendsOnly()) return general();
+  if (blocks_.empty() || blocks_.back()->highWater == kSlotsPerBlock) {
+    // A new block only for a record that follows: its header decides.
+    std::uint8_t header[kRecordHeaderSize];
+    const std::size_t got = in.ReadDirect(header, sizeof header);
+    in.Unread(header, got);
+    if (got < kRecordHeaderSize || !AddBlock()) return general();
+  }
+  const int blockNumber = static_cast<int>(blocks_.size()) - 1;
+  Block& block = *blocks_[blockNumber];
+  const std::size_t records =
+      std::min<std::size_t>(kSlotsPerBlock - block.highWater, later + 1);
+  if (ahead_ < kRecordHeaderSize && !ReadAhead(kRecordHeaderSize - ahead_, records)) {
+    return general();
+  }
+  // The end of the file or a failure: ReadStoredRecord says which.
+  if (ahead_ < kRecordHeaderSize) return general();
+  std::uint8_t original[kRecordHeaderSize];
+  std::memcpy(original, block.data.data() + block.usedEnd, kRecordHeaderSize);
+  std::uint8_t header[kRecordHeaderSize];
+  std::memcpy(header, original, kRecordHeaderSize);
+  if (kind == kFileKindQ72) {
+    StoreU16(header + kNotesLengthOffset, LoadU16(original + 30));
+    StoreU16(header + kDataLengthOffset, LoadU16(original + 32));
+    StoreU16(header + kLinksLengthOffset, 0);
+  }
+  const std::size_t whole = kRecordHeaderSize + ImageDataLength(header);
+  if (ahead_ < whole && !ReadAhead(whole - ahead_, records)) return general();
+  // A record cut short by the end of the file, or a failure.
+  if (ahead_ < whole) return general();
+  std::uint8_t* image = block.data.data() + block.usedEnd;
+  std::memcpy(image, header, kRecordHeaderSize);
+  if (CheckStoredRecord(image, whole) != ImageCheck::Ok) {
+    std::memcpy(image, original, kRecordHeaderSize);
+    return general();
+  }
+  // The block's last slot: it shrinks to its used end, so the bytes past
+  // this image go back first.
+  if (block.highWater == kSlotsPerBlock - 1 && ahead_ > whole) {
+    in.Unread(image + whole, ahead_ - whole);
+    ahead_ = whole;
+  }
+  bool noMemory = false;
+  const RecordId id = TryBlock(blockNumber, whole - kRecordHeaderSize, &noMemory);
+  if (id == 0) {
+    std::memcpy(image, original, kRecordHeaderSize);
+    return general();
+  }
+  ahead_ -= whole;
+  SetImageNextId(RecordData(id), head_);
+  head_ = id;
+  runBytes_ += whole;
+  ++runRecords_;
+  if (consumed) *consumed = static_cast<std::uint32_t>(whole);
   if (error) *error = StoreError::None;
   return id;
 }

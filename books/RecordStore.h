@@ -53,6 +53,7 @@ enum class StoreError {
 std::string RecordDateStamp();
 
 class ChainCursor;
+class FileByteReader;
 
 class RecordStore {
  public:
@@ -115,6 +116,17 @@ class RecordStore {
   RecordId ReadStoredRecord(int kind, ByteReader& in, std::uint32_t* consumed,
                             StoreError* error = nullptr);
 
+  // Reading a book file straight into the blocks. Between BeginFileRecords
+  // and EndFileRecords, within one hold of the exclusive lock, ReadFileRecord
+  // gives what ReadStoredRecord over the reader would, the same records, ids,
+  // byte counts and errors: the file's bytes go from the system into the
+  // block that keeps them, and those read ahead of the records go back to the
+  // reader at the end. count: the calls the caller means to make (it sizes
+  // the reads).
+  void BeginFileRecords(FileByteReader& in, int count);
+  RecordId ReadFileRecord(int kind, std::uint32_t* consumed, StoreError* error = nullptr);
+  void EndFileRecords();
+
   // Bytes held for records: block data areas and slot tables.
   std::size_t MemoryBytes() const;
 
@@ -124,6 +136,10 @@ class RecordStore {
 
   Block* BlockOf(RecordId id, int* slot) const;
   RecordId TryBlock(int blockNumber, std::size_t n, bool* noMemory);
+  bool AddBlock();
+  bool AppendsOnly() const;
+  void ReturnReadAhead();
+  bool ReadAhead(std::size_t need, std::size_t records);
   void ReleaseSlot(RecordId id);
   void MoveCursorsPast(RecordId id, RecordId next);
 
@@ -134,6 +150,13 @@ class RecordStore {
   mutable std::shared_mutex mutex_;
   std::mutex cursorsMutex_;
   std::vector<ChainCursor*> cursors_;
+  // A run of ReadFileRecord: its reader, the calls still expected, the bytes
+  // read past the last block's used end, and the images read so far.
+  FileByteReader* run_ = nullptr;
+  int runLeft_ = 0;
+  std::size_t ahead_ = 0;
+  std::uint64_t runBytes_ = 0;
+  std::uint64_t runRecords_ = 0;
 };
 
 // A position in a walk over the chain that survives other threads' deletions
