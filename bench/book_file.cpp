@@ -3,6 +3,7 @@
 // how long the user-interface thread waits while a book loads.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,8 @@
 #include "bench/support/SampleRecords.h"
 #include "bench/support/ScratchFolder.h"
 #include "books/BookFile.h"
+#include "books/BookHeader.h"
+#include "books/FileByteReader.h"
 #include "books/RecordStore.h"
 #include "books/RecordingBookWindow.h"
 #include "platform/CommandBus.h"
@@ -94,6 +97,31 @@ void BM_PlainRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * SizeOf(path));
 }
 
+// The physical floor of a load: the whole file read() into memory allocated
+// for it, so that its first-touch page faults count as the store's do.
+void BM_LoadFloor(benchmark::State& state) {
+  const std::string& path = BookOf(static_cast<int>(state.range(0)));
+  const auto size = static_cast<std::size_t>(SizeOf(path));
+  for (auto _ : state) {
+    // Mapped afresh each time: memory malloc() had freed may still be in place.
+    auto* bytes = static_cast<char*>(
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t got = read(fd, bytes + done, std::min<std::size_t>(size - done, 1 << 20));
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    close(fd);
+    benchmark::DoNotOptimize(bytes[done / 2]);
+    state.PauseTiming();
+    munmap(bytes, size);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * SizeOf(path));
+}
+
 void BM_Load(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string& path = BookOf(n);
@@ -109,6 +137,36 @@ void BM_Load(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * SizeOf(path));
   state.counters["records"] = n;
+}
+
+// The store's part of a load alone: the records read into a store in the
+// loader's batches under its lock, without index rows or a window.
+void BM_LoadRecords(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string& path = BookOf(n);
+  for (auto _ : state) {
+    auto store = std::make_unique<books::RecordStore>();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    lseek(fd, books::BookHeader::kSize, SEEK_SET);
+    books::FileByteReader reader(fd);
+    std::uint32_t records = 0;
+    for (bool more = true; more;) {
+      std::unique_lock lock(store->Mutex());
+      store->BeginFileRecords(reader, 1024);
+      for (int i = 0; i < 1024 && more; ++i) {
+        std::uint32_t consumed = 0;
+        more = store->ReadFileRecord(books::kFileKindQ73, &consumed) != 0;
+        records += more ? 1 : 0;
+      }
+      store->EndFileRecords();
+    }
+    close(fd);
+    state.PauseTiming();
+    if (records != static_cast<std::uint32_t>(n)) state.SkipWithError("records missing");
+    store.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * SizeOf(path));
 }
 
 void BM_PlainWrite(benchmark::State& state) {
@@ -239,7 +297,9 @@ void BM_UiWaitDuringLoad(benchmark::State& state) {
 
 #define BOOK_SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_PlainRead)->BOOK_SIZES;
+BENCHMARK(BM_LoadFloor)->BOOK_SIZES;
 BENCHMARK(BM_Load)->BOOK_SIZES;
+BENCHMARK(BM_LoadRecords)->BOOK_SIZES;
 BENCHMARK(BM_PlainWrite)->BOOK_SIZES;
 BENCHMARK(BM_Save)->BOOK_SIZES;
 BENCHMARK(BM_UiWaitDuringLoad)
