@@ -1,6 +1,8 @@
 #include "config/TextFieldReader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "config/TextRules.h"
@@ -20,6 +22,9 @@ bool IsLineEndOrBlank(char c) {
 struct BodyRunTable {
   static constexpr int kRows = kComma - kMultipleSpaces + 2;
   bool runs[kRows][256] = {};
+  // The one printable byte of each row that is no run byte (0 for none), so
+  // that eight bytes at a time can be tested against the row.
+  unsigned char printableStop[kRows] = {};
   BodyRunTable() {
     for (int d = kMultipleSpaces; d < kMultipleSpaces + kRows; ++d) {
       for (int c = 0; c < 256; ++c) {
@@ -27,11 +32,55 @@ struct BodyRunTable {
         bool delimiterLike = IsDelimiter({1, d}, text, 1) || (d == kMultipleSpaces && c == ' ');
         runs[d - kMultipleSpaces][c] =
             IsPrintableChar(static_cast<unsigned char>(c)) && !delimiterLike;
+        if (IsPrintableChar(static_cast<unsigned char>(c)) && delimiterLike) {
+          printableStop[d - kMultipleSpaces] = static_cast<unsigned char>(c);
+        }
       }
     }
   }
 };
 const BodyRunTable kBodyRuns;
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// A mark in the high bit of each byte of `word` that ends a run: below 0x20,
+// 0x7E or 0x7F (not printable), or equal to `stop`. Marks above the first
+// such byte may be wrong; the lowest one is exact.
+inline std::uint64_t RunEnds(std::uint64_t word, std::uint64_t stops) {
+  const std::uint64_t control = (word - 0x20 * kOnes) & ~word;
+  const std::uint64_t tilde = (word ^ 0x7E * kOnes) & (0xFE * kOnes);
+  const std::uint64_t stop = word ^ stops;
+  return (control | ((tilde - kOnes) & ~tilde) | ((stop - kOnes) & ~stop)) & kHighBits;
+}
+
+// The length of the run of body bytes at the start of `from` (at most
+// `limit`), copied to `to`. Eight bytes are copied at a time while the
+// limit allows; bytes copied past the run are overwritten or dropped later.
+inline std::size_t CopyRun(const unsigned char* from, char* to, std::size_t limit,
+                           const bool* runs, unsigned char printableStop) {
+  std::size_t n = 0;
+  const std::uint64_t stops = printableStop * kOnes;
+  while (n + 8 <= limit) {
+    std::uint64_t word;
+    std::memcpy(&word, from + n, 8);
+    std::memcpy(to + n, &word, 8);
+    const std::uint64_t ends = RunEnds(word, stops);
+    if (ends != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return n + static_cast<std::size_t>(std::countr_zero(ends)) / 8;
+      } else {
+        break;
+      }
+    }
+    n += 8;
+  }
+  while (n < limit && runs[from[n]]) {
+    to[n] = static_cast<char>(from[n]);
+    ++n;
+  }
+  return n;
+}
 }  // namespace
 
 inline TextFieldReader::ReadState TextFieldReader::ReadByte(TextInput& input, char* buffer,
@@ -59,6 +108,36 @@ int TextFieldReader::ReadField(char* b, TextInput& input, int maximum,
                                const FieldOrderEntry& entry) {
   if (endOfFile_) return 0;
 
+  const int row = IsKnownDelimiter(entry.delimiter) ? entry.delimiter - kMultipleSpaces
+                                                    : BodyRunTable::kRows - 1;
+  const bool* runs = kBodyRuns.runs[row];
+  const unsigned char printableStop = kBodyRuns.printableStop[row];
+
+  // Most fields start with a body byte and end well inside the buffered
+  // bytes: read in one run, with the result of the steps below. Under these
+  // delimiters the byte after the run is the delimiter or one that is not
+  // printable, and either ends the field. Multiple Spaces and Non Alpha
+  // Numeric need the careful steps, and so do a field that may reach the
+  // maximum and the byte 0x1A.
+  const bool simple = entry.delimiter == kComma || entry.delimiter == kTab ||
+                      entry.delimiter == kCrLf || entry.delimiter == kSingleSpace;
+  if (simple && input.Available() > static_cast<std::size_t>(maximum) + 1) {
+    const unsigned char* at = input.Current();
+    if (at[0] != ' ' && runs[at[0]]) {
+      // The first byte is a run byte too, so the run is copied from it on.
+      std::size_t length = CopyRun(at, b, static_cast<std::size_t>(maximum), runs, printableStop);
+      const unsigned char end = at[length];
+      if (length < static_cast<std::size_t>(maximum) && end != kEndOfFileByte) {
+        input.Skip(length + 1);
+        if (end == '\r') SkipLineFeed(input);
+        // The run holds no line ends; its first byte is no blank.
+        while (b[length - 1] == ' ') --length;
+        b[length] = '\0';
+        return static_cast<int>(length);
+      }
+    }
+  }
+
   // Leading bytes: blanks and bytes that cannot start a field are skipped.
   ReadState state;
   for (;;) {
@@ -80,21 +159,13 @@ int TextFieldReader::ReadField(char* b, TextInput& input, int maximum,
   // not kept.
   int position = 0;
   bool atDelimiter = false;
-  const bool* runs =
-      kBodyRuns.runs[IsKnownDelimiter(entry.delimiter) ? entry.delimiter - kMultipleSpaces
-                                                       : BodyRunTable::kRows - 1];
   while (state == ReadState::More && IsPrintableChar(static_cast<unsigned char>(b[position]))) {
     // The buffered bytes that go on the body as they are, copied in one run;
     // the byte after the run takes the careful step below.
     const unsigned char* run = input.Current();
     std::size_t limit =
         std::min(input.Available(), static_cast<std::size_t>(maximum - 1 - position));
-    char* to = b + position + 1;
-    std::size_t n = 0;
-    while (n < limit && runs[run[n]]) {
-      to[n] = static_cast<char>(run[n]);
-      ++n;
-    }
+    const std::size_t n = CopyRun(run, b + position + 1, limit, runs, printableStop);
     position += static_cast<int>(n);
     input.Skip(n);
     ++position;

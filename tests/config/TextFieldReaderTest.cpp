@@ -182,6 +182,43 @@ TEST(TextFieldReaderTest, FileInputMatchesMemoryAcrossChunks) {
   EXPECT_EQ(missing.Next(), -1);
 }
 
+// Fields are read in runs from the buffered bytes when enough of them are
+// there, byte by byte otherwise: a file read one byte per chunk must give the
+// same fields as the same bytes in memory.
+TEST(TextFieldReaderTest, RunsReadLikeSingleBytes) {
+  const std::string tricky =
+      "\"SMITH\",\"JOHN\"\r\n\"a \"\"b\"\" c\",\"x,y\",,\r\n  lead, trail  ,\t tab\t\r\n"
+      "lone\rcr,lf\nonly\n\r\n,,,\r\n" +
+      std::string(253, 'a') + "," + std::string(254, 'b') + "," + std::string(255, 'c') + "," +
+      std::string(300, 'd') + "\r\n" + std::string(254, 'e') + "\r\n" +
+      "\x7F\x7Fx,~y,z~,\x84w\x94,M\xDCLLER \xC9mile\r\n"
+      "two  blanks  here,one blank\x01\x02next\r\n"
+      "\x02\x03x\r\n ,  ,\"\",\"\r\n" +
+      std::string(250, 'f') + "   \r\n" + std::string(40, ' ') + "g\r\n";
+  const std::vector<std::vector<Delimiter>> delimiterSets = {
+      {kComma, kCrLf},   {kComma},          {kComma, kComma, kComma, kCrLf},
+      {kTab, kCrLf},     {kSingleSpace},    {kCrLf},
+      {kMultipleSpaces}, {kNonAlphaNumeric}, {kSingleSpace, kComma, kTab, kCrLf}};
+  for (const std::string& text : {tricky + tricky + tricky, tricky + "h\x1A" + tricky}) {
+    config_test::TempDir dir;
+    config_test::WriteAll(dir.File("in.txt"), text);
+    for (const std::vector<Delimiter>& delimiters : delimiterSets) {
+      SCOPED_TRACE(::testing::Message() << "first delimiter " << delimiters[0]);
+      TextInput file;
+      ASSERT_FALSE(file.Open(dir.File("in.txt"), 1));
+      TextFieldReader reader;
+      std::vector<Field> fields;
+      char buffer[kImportFieldMaximum + 1];
+      for (std::size_t k = 0;; k = (k + 1) % delimiters.size()) {
+        int n = reader.ReadField(buffer, file, kImportFieldMaximum, {1, delimiters[k]});
+        if (n == 0) break;
+        fields.push_back({n, buffer});
+      }
+      EXPECT_EQ(ReadAllFields(text, delimiters), fields);
+    }
+  }
+}
+
 // The file layer: a UTF-8 file with characters beyond ASCII arrives as
 // Windows-1252 bytes, whatever the chunk size (sequences split between
 // chunks too); any other file arrives as it is.
