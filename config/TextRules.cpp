@@ -1,6 +1,8 @@
 #include "config/TextRules.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace config {
@@ -65,6 +67,24 @@ constexpr std::array<unsigned char, 256> MakeWordStart() {
 }
 constexpr std::array<unsigned char, 256> kWordStart = MakeWordStart();
 
+// A byte at the start of a word: lower-cased, then made a capital.
+constexpr std::array<unsigned char, 256> MakeLowerThenStart() {
+  std::array<unsigned char, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = kWordStart[kLower[c]];
+  return table;
+}
+constexpr std::array<unsigned char, 256> kLowerThenStart = MakeLowerThenStart();
+
+// Neither table turns any byte into a blank, nor a blank into anything else,
+// so a word starts wherever the original text has a blank.
+constexpr bool KeepsBlanks() {
+  for (int c = 0; c < 256; ++c) {
+    if ((kLower[c] == ' ') != (c == ' ') || (kLowerThenStart[c] == ' ') != (c == ' ')) return false;
+  }
+  return true;
+}
+static_assert(KeepsBlanks());
+
 }  // namespace
 
 const std::array<unsigned char, 256>& AnsiUpperTable() {
@@ -107,14 +127,87 @@ std::size_t RemoveQuotes(char* text, std::size_t size) {
   return size;
 }
 
-void CapitaliseWords(char* text, std::size_t size) {
-  bool wordStart = true;
-  for (std::size_t i = 0; i < size; ++i) {
-    unsigned char c = kLower[static_cast<unsigned char>(text[i])];
-    if (wordStart) c = kWordStart[c];
-    text[i] = static_cast<char>(c);
-    wordStart = c == ' ';
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+
+// Eight bytes capitalised at once (little-endian order), `before` being the
+// byte before the first of them as it was. ASCII goes without the tables:
+// A-Z made small, then a-z at word starts made capitals, as the tables do.
+inline std::uint64_t CapitaliseWord(std::uint64_t word, unsigned char before) {
+  if ((word & kHigh) != 0) {
+    std::uint64_t result = 0;
+    for (int j = 0; j < 8; ++j) {
+      const auto c = static_cast<unsigned char>(word >> (8 * j));
+      result |= std::uint64_t{before == ' ' ? kLowerThenStart[c] : kLower[c]} << (8 * j);
+      before = c;
+    }
+    return result;
   }
+  const std::uint64_t atLeastA = word + (0x80 - 'A') * kOnes;
+  const std::uint64_t beyondZ = word + (0x80 - 'Z' - 1) * kOnes;
+  const std::uint64_t lowered = word | ((atLeastA & ~beyondZ & kHigh) >> 2);
+  // Exact marks of the blanks: no carry crosses bytes below 0x80.
+  const std::uint64_t blankBits = word ^ (' ' * kOnes);
+  const std::uint64_t blanks = ~(((blankBits & kLow7) + kLow7) | blankBits) & kHigh;
+  const std::uint64_t starts = (blanks << 8) | (before == ' ' ? 0x80u : 0u);
+  const std::uint64_t atLeastSmallA = lowered + (0x80 - 'a') * kOnes;
+  const std::uint64_t beyondSmallZ = lowered + (0x80 - 'z' - 1) * kOnes;
+  return lowered & ~((atLeastSmallA & ~beyondSmallZ & starts) >> 2);
+}
+
+// Capitalises `size` bytes from `from` into `to`, which is `from` itself or
+// one byte before it (a leading quote dropped on the way). Whether a byte
+// starts a word depends on the byte before it as it was, not on what the
+// previous step made of it.
+void CapitaliseInto(char* to, const char* from, std::size_t size) {
+  if (std::endian::native != std::endian::little || size < 8) {
+    unsigned char before = ' ';
+    for (std::size_t i = 0; i < size; ++i) {
+      const auto c = static_cast<unsigned char>(from[i]);
+      to[i] = static_cast<char>(before == ' ' ? kLowerThenStart[c] : kLower[c]);
+      before = c;
+    }
+    return;
+  }
+  // The last eight bytes, taken before `to` overwrites any of them, end the
+  // text in one word that may overlap the one before it.
+  std::uint64_t last;
+  std::memcpy(&last, from + size - 8, 8);
+  const unsigned char beforeLast = size > 8 ? static_cast<unsigned char>(from[size - 9]) : ' ';
+  unsigned char before = ' ';
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from + i, 8);
+    const std::uint64_t result = CapitaliseWord(word, before);
+    std::memcpy(to + i, &result, 8);
+    before = static_cast<unsigned char>(word >> 56);
+  }
+  if (i < size) {
+    const std::uint64_t result = CapitaliseWord(last, beforeLast);
+    std::memcpy(to + size - 8, &result, 8);
+  }
+}
+
+}  // namespace
+
+void CapitaliseWords(char* text, std::size_t size) {
+  CapitaliseInto(text, text, size);
+}
+
+std::size_t RemoveQuotesAndCapitalise(char* text, std::size_t size) {
+  if (size == 0 || text[0] != '"') {
+    CapitaliseInto(text, text, size);
+    return size;
+  }
+  std::size_t kept = size - 1;
+  if (kept > 0 && text[size - 1] == '"') --kept;
+  CapitaliseInto(text, text + 1, kept);
+  text[kept] = '\0';
+  return kept;
 }
 
 void CapitaliseWords(char* text) {

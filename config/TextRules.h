@@ -70,6 +70,9 @@ std::size_t RemoveQuotes(char* text, std::size_t size);
 void CapitaliseWords(char* text);
 void CapitaliseWords(std::string& text);
 void CapitaliseWords(char* text, std::size_t size);
+// RemoveQuotes and then CapitaliseWords on a terminated text of known length,
+// in one pass; returns the new length.
+std::size_t RemoveQuotesAndCapitalise(char* text, std::size_t size);
 
 // The Windows-1252 upper case of every byte: each lower-case letter that has
 // a capital maps to it, every other byte to itself.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace config {
 namespace {
 
@@ -80,6 +84,53 @@ TEST(TextRulesTest, CapitaliseWordsAtStartAndAfterBlanks) {
     std::string s = c.in;
     CapitaliseWords(s);
     EXPECT_EQ(s, c.out) << c.in;
+  }
+}
+
+// Texts of eight bytes and more are capitalised eight bytes at a time; each
+// byte must come out as it does alone after the byte that stood before it.
+// Also the one-pass quote removal against RemoveQuotes then CapitaliseWords.
+TEST(TextRulesTest, LongTextsCapitaliseAsByteByByte) {
+  const std::string alphabet =
+      std::string("aZAz@[`{ '-\"Mc.9\t") +
+      "\x8A\x9A\xFF\x9F\xDF\xB5\xC0\xDE\xE0\xFE\xD7\xF7\x7F\x83\xAA\xBA\xC9\xE9";
+  std::vector<std::string> texts = {
+      "MCDONALD-O'BRIEN", "mary ann  van der BERG", "\"QUOTED TEXT OF SOME LENGTH\"",
+      "\"", "\"\"", "\"ab", "ab\"", "\"\xC9LISE \xD8STERGAARD\"", "12345678",
+      "        x", "ABCDEFG H", "ABCDEFGH I"};
+  std::string every;
+  for (int c = 0; c < 256; ++c) every += {static_cast<char>(c), static_cast<char>(c), ' '};
+  texts.push_back(every);
+  std::mt19937 random(14);
+  for (int i = 0; i < 2000; ++i) {
+    std::string text(random() % 40, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    if (i % 3 == 0) text = "\"" + text;
+    if (i % 5 == 0) text += "\"";
+    texts.push_back(text);
+  }
+  // A byte's result alone: after a blank it starts a word, after any other
+  // byte it does not (texts this short take the plain path).
+  auto alone = [](char before, char c) {
+    std::string pair{before, c};
+    CapitaliseWords(pair);
+    return pair[1];
+  };
+  for (const std::string& text : texts) {
+    std::string expected = text;
+    for (std::size_t i = 0; i < text.size(); ++i) expected[i] = alone(i == 0 ? ' ' : text[i - 1], text[i]);
+    std::string capitalised = text;
+    CapitaliseWords(capitalised);
+    EXPECT_EQ(capitalised, expected) << text;
+
+    std::string twoSteps = text;
+    RemoveQuotes(twoSteps);
+    CapitaliseWords(twoSteps);
+    std::vector<char> onePass(text.begin(), text.end());
+    onePass.push_back('\0');
+    const std::size_t kept = RemoveQuotesAndCapitalise(onePass.data(), text.size());
+    EXPECT_EQ(std::string(onePass.data(), kept), twoSteps) << text;
+    EXPECT_EQ(onePass[kept], '\0') << text;
   }
 }
 
