@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "config/TextRules.h"
 #include "platform/LocalTime.h"
 #include "tests/config/TempDir.h"
 
@@ -145,6 +146,91 @@ TEST_F(TextEngineTest, ImportTable) {
     rows.rows.clear();
     Import(c.input, c.order);
     EXPECT_EQ((Records({kLast - 1, kFirst - 1})), c.expected);
+  }
+}
+
+// The import packs each record's image itself. It must be the image the store
+// packs from a record buffer (AddRecord, with its stamp) when the same file
+// is read byte by byte and each text cleaned in two steps: byte for byte,
+// chain order and row texts included.
+TEST_F(TextEngineTest, ImportedImagesMatchRecordsAddedFromBuffers) {
+  const int lastUpdate = fields.FindLastUpdateField() + 1;  // its field number
+  ASSERT_GT(lastUpdate, 0);
+  const std::string lines =
+      "\"SMITH\",\"JOHN\",\"ACME, INC\",1 HIGH ST,SPRINGFIELD,IL,62701,(555) 010-1234,a@b.c\r\n"
+      "\"o'NEIL-McDONALD\",\"mary ann\",\"\"\"Big\"\" Co\",,,,,,\r\n"
+      "  van der BERG  ,\t JEAN-LUC ,x\ty,a\rb,c\nd,e,f,g,h\r\n"
+      "M\xDCLLER,\xC9MILE \xD8STER,\x8ALOMO \x9A\xFF,\x7F\x7Fz,~q,\xDF\xB5\xD7,\x84,\x94,\r\n" +
+      std::string(300, 'L') + "," + std::string(254, 'F') + ",\"" + std::string(260, 'c') +
+      "\",,,,,,\r\n,,,,,,,,\r\n\r\n\r\nlast,line";
+  const FieldOrder bench = Order({{4, kComma}, {2, kComma}, {6, kComma}, {8, kComma},
+                                  {9, kComma}, {10, kComma}, {11, kComma}, {14, kComma},
+                                  {21, kCrLf}});
+  struct Case {
+    const char* name;
+    FieldOrder order;
+  } cases[] = {
+      {"last and first", Order({{kLast, kComma}, {kFirst, kCrLf}})},
+      {"nine fields", bench},
+      {"discards and a field named twice",
+       Order({{31, kComma}, {kLast, kComma}, {30, kComma}, {kLast, kComma}, {kNotes, kCrLf}})},
+      {"the stamp field named", Order({{lastUpdate, kComma}, {kCompany, kCrLf}})},
+      {"blanks and tabs", Order({{kLast, kSingleSpace}, {kFirst, kTab}, {kNotes, kCrLf}})},
+      {"multiple spaces", Order({{kLast, kMultipleSpaces}, {kFirst, kCrLf}})},
+      {"non alpha numeric", Order({{kLast, kNonAlphaNumeric}, {kCompany, kNonAlphaNumeric}})},
+  };
+  const int rowField = fields.FieldOfColumn(1);
+  for (const std::string& text : {lines + "\r\n" + lines, lines + "\x1A" + lines}) {
+    TempDir dir;
+    WriteAll(dir.File("in.txt"), text);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      books::RecordStore imported(&fields);
+      rows.rows.clear();
+      engine.PrepareRun();
+      const ImportResult result = engine.ImportFile(dir.File("in.txt"), c.order, imported,
+                                                    fields, &rows);
+
+      books::RecordStore expected(&fields);
+      std::vector<std::string> expectedRows;
+      TextInput input;
+      ASSERT_FALSE(input.Open(dir.File("in.txt"), 1));
+      TextFieldReader reader;
+      auto buffer = books::NewRecordBuffer();
+      char scratch[kImportFieldMaximum + 1];
+      while (!reader.EndOfFile()) {
+        books::ClearRecordBuffer(buffer.get());
+        int total = 0;
+        for (int k = 0; k < FieldOrderLength(c.order); ++k) {
+          const FieldOrderEntry& entry = c.order[k];
+          char* into = entry.IsDiscard() ? scratch : buffer->field[entry.BookField()];
+          total += reader.ReadField(into, input, kImportFieldMaximum, entry);
+          if (!entry.IsDiscard()) {
+            RemoveQuotes(into);
+            CapitaliseWords(into);
+          }
+        }
+        if (total == 0) continue;
+        ASSERT_NE(expected.AddRecord(buffer.get()), 0);
+        expectedRows.emplace_back(books::BufferFieldText(*buffer, rowField));
+      }
+
+      EXPECT_EQ(result.recordsAdded, expected.RecordCount());
+      ASSERT_EQ(imported.RecordCount(), expected.RecordCount());
+      std::vector<std::string> rowTexts;
+      for (const Row& row : rows.rows) rowTexts.push_back(row.text);
+      EXPECT_EQ(rowTexts, expectedRows);
+      books::RecordId a = imported.Head(), b = expected.Head();
+      while (a != 0 && b != 0) {
+        const std::uint8_t* x = imported.RecordData(a);
+        const std::uint8_t* y = expected.RecordData(b);
+        const std::size_t size = books::kRecordHeaderSize + books::ImageDataLength(y);
+        EXPECT_EQ(std::vector<std::uint8_t>(x, x + size), std::vector<std::uint8_t>(y, y + size));
+        a = books::ImageNextId(x);
+        b = books::ImageNextId(y);
+      }
+      EXPECT_EQ(a, b);
+    }
   }
 }
 
