@@ -1,12 +1,14 @@
 // Import and export of delimited text at the scale of a large book: 1,000,000
 // records, about 100 MB. Compared in the same run with a plain read of the
-// file and with sqlite3's CSV import of it into an in-memory table.
+// file and with sqlite3's CSV import of it into an in-memory table
+// (BM_Import's counter sqlite_over_import).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -69,7 +71,18 @@ class Workspace {
       std::fwrite(line, 1, static_cast<std::size_t>(n), f);
       inputBytes_ += static_cast<std::size_t>(n);
     }
+    // Written back and read once before any timing starts: whichever
+    // benchmark runs first would otherwise pay alone for the write-back and
+    // for the first reading of the fresh file's cached pages.
+    std::fflush(f);
+    ::fsync(::fileno(f));
     std::fclose(f);
+    std::vector<char> buffer(1 << 20);
+    if (std::FILE* in = std::fopen(input_.c_str(), "rb")) {
+      while (std::fread(buffer.data(), 1, buffer.size(), in) == buffer.size()) {
+      }
+      std::fclose(in);
+    }
   }
 
   std::filesystem::path dir_;
@@ -114,54 +127,11 @@ void BM_PlainRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-void BM_Import(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto book = std::make_unique<Book>();
-    config::TextEngine engine;
-    CountingRows rows;
-    state.ResumeTiming();
-    engine.PrepareRun();
-    config::ImportResult result =
-        engine.ImportFile(Files().input(), Order(), book->store, book->fields, &rows);
-    if (result.recordsAdded != kRecords) state.SkipWithError("records lost");
-    state.PauseTiming();
-    book.reset();
-    state.ResumeTiming();
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Files().inputBytes()));
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRecords);
-}
-BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// The importer's own share: the same fields read and cleaned up, without the
-// record store.
-void BM_ImportFieldsOnly(benchmark::State& state) {
-  const config::FieldOrder& order = Order();
-  const int entries = config::FieldOrderLength(order);
-  char field[config::kImportFieldMaximum + 1];
-  for (auto _ : state) {
-    config::TextInput input;
-    input.Open(Files().input());
-    config::TextFieldReader reader;
-    std::size_t total = 0;
-    while (!reader.EndOfFile()) {
-      for (int k = 0; k < entries; ++k) {
-        int n = reader.ReadField(field, input, config::kImportFieldMaximum, order[k]);
-        if (field[0] != '\0') {
-          config::CapitaliseWords(field, config::RemoveQuotes(field, static_cast<std::size_t>(n)));
-        }
-        total += static_cast<std::size_t>(n);
-      }
-    }
-    benchmark::DoNotOptimize(total);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Files().inputBytes()));
-}
-BENCHMARK(BM_ImportFieldsOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
 // sqlite3's command-line tool as a child process: .import of the same file
-// into an in-memory table with one column per field.
+// into an in-memory table with one column per field. It runs before
+// BM_Import, which reports its own time against this one's mean.
+double sqliteMilliseconds = 0;
+
 void BM_Sqlite3CsvImport(benchmark::State& state) {
   const char* sqlite = "/usr/bin/sqlite3";
   if (::access(sqlite, X_OK) != 0) {
@@ -177,7 +147,9 @@ void BM_Sqlite3CsvImport(benchmark::State& state) {
                  Files().input().c_str());
     std::fclose(f);
   }
+  double total = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, script.c_str(), O_RDONLY, 0);
@@ -191,6 +163,8 @@ void BM_Sqlite3CsvImport(benchmark::State& state) {
       state.SkipWithError("sqlite3 failed");
     }
     posix_spawn_file_actions_destroy(&actions);
+    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                 .count();
   }
   std::FILE* f = std::fopen(output.c_str(), "r");
   long rows = 0;
@@ -198,9 +172,70 @@ void BM_Sqlite3CsvImport(benchmark::State& state) {
     state.SkipWithError("sqlite3 did not import every row");
   }
   if (f) std::fclose(f);
+  if (rows == kRecords) sqliteMilliseconds = total / static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Files().inputBytes()));
 }
 BENCHMARK(BM_Sqlite3CsvImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// With BM_Sqlite3CsvImport run before it (not filtered out), reports
+// sqlite_ms, that run's mean, and sqlite_over_import, its ratio to this
+// import's mean time (the target is at least 3).
+void BM_Import(benchmark::State& state) {
+  const std::string& path = Files().input();  // the file is made before any timing
+  double total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto book = std::make_unique<Book>();
+    config::TextEngine engine;
+    CountingRows rows;
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    engine.PrepareRun();
+    config::ImportResult result =
+        engine.ImportFile(path, Order(), book->store, book->fields, &rows);
+    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                 .count();
+    if (result.recordsAdded != kRecords) state.SkipWithError("records lost");
+    state.PauseTiming();
+    book.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Files().inputBytes()));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kRecords);
+  if (sqliteMilliseconds > 0 && total > 0) {
+    state.counters["sqlite_ms"] = sqliteMilliseconds;
+    state.counters["sqlite_over_import"] =
+        sqliteMilliseconds / (total / static_cast<double>(state.iterations()));
+  }
+}
+BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The importer's own share: the same fields read and cleaned up, without the
+// record store.
+void BM_ImportFieldsOnly(benchmark::State& state) {
+  const config::FieldOrder& order = Order();
+  const int entries = config::FieldOrderLength(order);
+  char field[config::kImportFieldMaximum + 1];
+  const std::string& path = Files().input();
+  for (auto _ : state) {
+    config::TextInput input;
+    input.Open(path);
+    config::TextFieldReader reader;
+    std::size_t total = 0;
+    while (!reader.EndOfFile()) {
+      for (int k = 0; k < entries; ++k) {
+        int n = reader.ReadField(field, input, config::kImportFieldMaximum, order[k]);
+        if (n > 0 && field[0] != '\0') {
+          config::RemoveQuotesAndCapitalise(field, static_cast<std::size_t>(n));
+        }
+        total += static_cast<std::size_t>(n);
+      }
+    }
+    benchmark::DoNotOptimize(total);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Files().inputBytes()));
+}
+BENCHMARK(BM_ImportFieldsOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_Export(benchmark::State& state) {
   static Book* book = [] {
