@@ -34,6 +34,8 @@ class BlockPages {
   // to reach expectedEnd: pages past what a full block keeps would only be
   // given back.
   void Prepare(std::size_t end, std::size_t expectedEnd);
+  // The first end bytes are usable and were prepared.
+  bool Ready(std::size_t end) const { return end <= size_ && end <= resident_; }
 
   // Bytes that the pool keeps for later blocks.
   static std::size_t PooledBytes();

@@ -141,8 +141,10 @@ struct RecordStore::Block {
   // area cannot grow; nothing is changed then.
   bool Append(int slot, std::size_t n, bool everUsed) {
     const std::size_t newEnd = usedEnd + kRecordHeaderSize + n;
-    const std::size_t mean = highWater > 0 ? usedEnd / highWater : kBlockGrowth / kSlotsPerBlock;
-    if (!Reach(newEnd, ExpectedEnd(mean))) return false;
+    if (!data.Ready(newEnd)) {
+      const std::size_t mean = highWater > 0 ? usedEnd / highWater : kBlockGrowth / kSlotsPerBlock;
+      if (!Reach(newEnd, ExpectedEnd(mean))) return false;
+    }
     if (everUsed) {
       offsets.erase(std::lower_bound(offsets.begin(), offsets.end(), slotOffset[slot]));
     }
@@ -609,25 +611,29 @@ RecordId RecordStore::ReadFileRecord(int kind, std::uint32_t* consumed, StoreErr
   }
   // The end of the file or a failure: ReadStoredRecord says which.
   if (ahead_ < kRecordHeaderSize) return general();
-  std::uint8_t original[kRecordHeaderSize];
-  std::memcpy(original, block.data.data() + block.usedEnd, kRecordHeaderSize);
-  std::uint8_t header[kRecordHeaderSize];
-  std::memcpy(header, original, kRecordHeaderSize);
-  if (kind == kFileKindQ72) {
-    StoreU16(header + kNotesLengthOffset, LoadU16(original + 30));
-    StoreU16(header + kDataLengthOffset, LoadU16(original + 32));
+  // The older layout's header becomes the current one in place; the bytes
+  // it changes are put back should the record be read the other way.
+  constexpr std::size_t kConverted = kNotesLengthOffset;
+  std::uint8_t original[kNextIdOffset - kConverted];
+  const bool older = kind == kFileKindQ72;
+  if (older) {
+    std::uint8_t* header = block.data.data() + block.usedEnd;
+    std::memcpy(original, header + kConverted, sizeof original);
+    StoreU16(header + kNotesLengthOffset, LoadU16(original + 30 - kConverted));
+    StoreU16(header + kDataLengthOffset, LoadU16(original + 32 - kConverted));
     StoreU16(header + kLinksLengthOffset, 0);
   }
-  const std::size_t whole = kRecordHeaderSize + ImageDataLength(header);
-  if (ahead_ < whole && !ReadAhead(whole - ahead_, records)) return general();
-  // A record cut short by the end of the file, or a failure.
-  if (ahead_ < whole) return general();
-  std::uint8_t* image = block.data.data() + block.usedEnd;
-  std::memcpy(image, header, kRecordHeaderSize);
-  if (CheckStoredRecord(image, whole) != ImageCheck::Ok) {
-    std::memcpy(image, original, kRecordHeaderSize);
+  auto other = [&] {
+    if (older) std::memcpy(block.data.data() + block.usedEnd + kConverted, original, sizeof original);
     return general();
-  }
+  };
+  const std::size_t whole =
+      kRecordHeaderSize + ImageDataLength(block.data.data() + block.usedEnd);
+  if (ahead_ < whole && !ReadAhead(whole - ahead_, records)) return other();
+  // A record cut short by the end of the file, or a failure.
+  if (ahead_ < whole) return other();
+  std::uint8_t* image = block.data.data() + block.usedEnd;
+  if (CheckStoredRecord(image, whole) != ImageCheck::Ok) return other();
   // The block's last slot: it shrinks to its used end, so the bytes past
   // this image go back first.
   if (block.highWater == kSlotsPerBlock - 1 && ahead_ > whole) {
@@ -636,10 +642,7 @@ RecordId RecordStore::ReadFileRecord(int kind, std::uint32_t* consumed, StoreErr
   }
   bool noMemory = false;
   const RecordId id = TryBlock(blockNumber, whole - kRecordHeaderSize, &noMemory);
-  if (id == 0) {
-    std::memcpy(image, original, kRecordHeaderSize);
-    return general();
-  }
+  if (id == 0) return other();
   ahead_ -= whole;
   SetImageNextId(RecordData(id), head_);
   head_ = id;

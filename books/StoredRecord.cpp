@@ -31,9 +31,20 @@ std::size_t StoredFieldLength(const std::uint8_t* image, int n) {
 
 namespace {
 
+// Every check and field lookup sums the header's length bytes: eight at a
+// time, in pairs added into 16-bit lanes (at most 3 x 510 each), the lanes
+// summed by one multiply.
 std::size_t SumOfLengthBytes(const std::uint8_t* lengths, int count) {
-  std::size_t sum = 0;
-  for (int k = 0; k < count; ++k) sum += lengths[k];
+  constexpr std::uint64_t kLowBytes = 0x00FF00FF00FF00FFull;
+  std::uint64_t lanes = 0;
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, lengths + k, sizeof word);
+    lanes += (word & kLowBytes) + ((word >> 8) & kLowBytes);
+  }
+  std::size_t sum = static_cast<std::size_t>((lanes * 0x0001000100010001ull) >> 48);
+  for (; k < count; ++k) sum += lengths[k];
   return sum;
 }
 

@@ -81,6 +81,26 @@ TEST(StoredRecord, FieldOffsets) {
   }
 }
 
+// Offsets of headers whose length bytes are at or near their largest, every
+// one different: each field's offset is the sum of the lengths before it.
+TEST(StoredRecord, FieldOffsetsOfLongFields) {
+  for (const int pattern : {0, 1, 2}) {
+    std::uint8_t image[kRecordHeaderSize] = {};
+    for (int k = 0; k < kShortFieldCount; ++k) {
+      image[k] = static_cast<std::uint8_t>(pattern == 0 ? 255 : pattern == 1 ? 255 - k : k * 9);
+    }
+    StoreU16(image + kNotesLengthOffset, 65535);
+    StoreU16(image + kLinksLengthOffset, 1234);
+    std::size_t sum = 0;
+    for (int n = 0; n < kFieldCount; ++n) {
+      EXPECT_EQ(FieldOffset(n, image), sum) << pattern << " " << n;
+      EXPECT_EQ(FieldOffset(n, RecordHeader::Read(image)), sum) << pattern << " " << n;
+      sum += StoredFieldLength(image, n);
+    }
+    EXPECT_EQ(RecordDataLength(image), sum) << pattern;
+  }
+}
+
 TEST(StoredRecord, HeaderReadWriteRoundTrip) {
   std::uint8_t bytes[kRecordHeaderSize];
   for (std::size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
