@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "books/IndexText.h"
 #include "books/StoredRecord.h"
 #include "platform/MessageBox.h"
 #include "platform/Rect.h"
@@ -27,12 +28,14 @@ struct ListFont {
 // One row of the index: the text of its first column and its record id;
 // selected when it is to arrive selected (imported rows).
 struct IndexRow {
-  std::string text;
+  IndexText text;
   RecordId id = 0;
   bool selected = false;
 
   friend bool operator==(const IndexRow&, const IndexRow&) = default;
 };
+// A million of them are moved about while a book loads.
+static_assert(sizeof(IndexRow) == 24);
 
 class BookWindow {
  public:

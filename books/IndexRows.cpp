@@ -10,7 +10,7 @@
 namespace books {
 namespace {
 
-bool TextBelow(const std::string& a, const std::string& b) {
+bool TextBelow(std::string_view a, std::string_view b) {
   return a < b;
 }
 
@@ -31,7 +31,7 @@ std::string IndexRowText(const RecordStore& store, RecordId id, int n) {
   return std::string(TextUpToZero(store.FieldText(id, n)));
 }
 
-std::size_t IndexRows::InsertPosition(const std::string& text) const {
+std::size_t IndexRows::InsertPosition(std::string_view text) const {
   std::size_t low = 0;
   std::size_t high = rows_.size();
   while (low < high) {
@@ -262,8 +262,8 @@ namespace {
 using BatchKey = std::uint64_t;
 constexpr std::size_t kFewKeys = 16;
 
-BatchKey MakeBatchKey(const std::string& text, std::size_t depth, std::uint32_t row) {
-  const std::string_view rest = depth < text.size() ? std::string_view(text).substr(depth) : "";
+BatchKey MakeBatchKey(std::string_view text, std::size_t depth, std::uint32_t row) {
+  const std::string_view rest = depth < text.size() ? text.substr(depth) : "";
   return (BatchKey{TextPrefix<std::uint32_t>(rest)} << 32) | ~row;
 }
 
@@ -442,9 +442,7 @@ void IndexRows::Adopt(std::vector<Row> rows) {
 
 std::size_t IndexRows::MemoryBytes() const {
   std::size_t bytes = rows_.capacity() * sizeof(Row);
-  for (const Row& row : rows_) {
-    if (row.text.capacity() > std::string().capacity()) bytes += row.text.capacity() + 1;
-  }
+  for (const Row& row : rows_) bytes += row.text.HeapBytes();
   return bytes;
 }
 

@@ -66,7 +66,7 @@ class IndexRows {
 
   // Where Insert puts a row of this text: before the first row whose text is
   // not below it (found by halving, so also defined after a column sort).
-  std::size_t InsertPosition(const std::string& text) const;
+  std::size_t InsertPosition(std::string_view text) const;
   // Inserts one row there (selected when the row says so); returns its
   // position.
   std::size_t Insert(IndexRow row);
