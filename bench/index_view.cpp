@@ -2,17 +2,76 @@
 // a text column and by a date-stamp column, and serving the cells of one
 // screen.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <random>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "books/IndexRows.h"
 #include "books/RecordStore.h"
+
+// Every allocation of the program is counted, so that a benchmark can take
+// the most that was held at once, by all threads, over a stretch of work.
+namespace {
+
+std::atomic<std::int64_t> liveBytes{0};
+std::atomic<std::int64_t> peakBytes{0};
+
+void* Allocate(std::size_t size) {
+  void* block = std::malloc(size != 0 ? size : 1);
+  if (block == nullptr) throw std::bad_alloc();
+  const std::int64_t live = liveBytes += static_cast<std::int64_t>(malloc_usable_size(block));
+  std::int64_t peak = peakBytes.load();
+  while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+  }
+  return block;
+}
+
+void Free(void* block) noexcept {
+  if (block == nullptr) return;
+  liveBytes -= static_cast<std::int64_t>(malloc_usable_size(block));
+  std::free(block);
+}
+
+// Peak bytes held since the last call, above what was held then.
+class PeakMeter {
+ public:
+  PeakMeter() : start_(liveBytes.load()) { peakBytes = start_; }
+  std::int64_t Peak() const { return peakBytes.load() - start_; }
+
+ private:
+  std::int64_t start_;
+};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  return Allocate(size);
+}
+void* operator new[](std::size_t size) {
+  return Allocate(size);
+}
+void operator delete(void* block) noexcept {
+  Free(block);
+}
+void operator delete[](void* block) noexcept {
+  Free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  Free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+  Free(block);
+}
 
 namespace {
 
@@ -75,27 +134,59 @@ void BM_IndexAllRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-// What a load costs the index at its peak: the rows waiting in room reserved
-// for the loader's estimate (a thirty-second more than it expects), and the
-// 8-byte sort key per row while a worker orders them; the ordered rows are
-// then swapped in without a copy. Bytes per row of the index: as reserved,
-// and as written (reserved room never written takes no memory).
+// What a load costs the index at its peak: the rows arrive in batches of
+// 1024, as the loader posts them, wait in chunks and are ordered on a worker
+// as the list model does it while the load runs (RowOrderWorker, with room
+// for the loader's estimate: a thirty-second more than it expects), then go
+// into the empty index without a copy. The time is the whole ordering. Bytes per row of the index
+// at the peak of everything allocated meanwhile, by every thread: as reserved, and as written
+// (reserved room never written takes no memory).
 void BM_IndexPeakDuringLoad(benchmark::State& state) {
   const Book& book = TheBook();
+  constexpr std::size_t kBatch = 1024;
+  constexpr std::size_t kChunk = 65536;
   double reserved = 0, written = 0;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::vector<IndexRow> rows;
-    rows.reserve(book.rows.size() + book.rows.size() / 32 + 1024);
-    rows = book.rows;
-    state.ResumeTiming();
-    OrderRowsForInsert(rows);
+    const std::size_t count = book.rows.size();
+    const PeakMeter meter;
     IndexRows index;
-    index.InsertOrdered(std::move(rows));
-    const double rowCount = static_cast<double>(index.size());
-    const double keys = static_cast<double>(sizeof(std::uint64_t) * index.size());
-    reserved = (static_cast<double>(index.MemoryBytes()) + keys) / rowCount;
-    written = (static_cast<double>(sizeof(IndexRow) * index.size()) + keys) / rowCount;
+    {
+      auto worker = std::make_shared<RowOrderWorker>(count + count / 32 + kBatch);
+      std::thread thread([worker] { worker->Run({}); });
+      std::vector<IndexRow> pending;
+      for (std::size_t first = 0; first < count; first += kBatch) {
+        std::vector<IndexRow> batch(
+            book.rows.begin() + static_cast<std::ptrdiff_t>(first),
+            book.rows.begin() + static_cast<std::ptrdiff_t>(std::min(count, first + kBatch)));
+        if (pending.empty()) {
+          pending = std::move(batch);
+        } else {
+          if (pending.size() + batch.size() > pending.capacity()) pending.reserve(kChunk);
+          pending.insert(pending.end(), std::make_move_iterator(batch.begin()),
+                         std::make_move_iterator(batch.end()));
+        }
+        if (pending.size() >= kChunk) {
+          // A loader takes longer to read a chunk's records (about 20 ms in
+          // the real window) than the worker to order them (about 4 ms):
+          // each chunk finds the one before taken up.
+          while (worker->Waiting() != 0) std::this_thread::yield();
+          worker->Hand(std::move(pending), false);
+          pending = {};
+        }
+      }
+      worker->Hand(std::move(pending), true);
+      worker->Wait();
+      thread.join();
+      index.InsertOrdered(worker->Take());
+    }
+    const auto rowCount = static_cast<double>(index.size());
+    const auto peak = static_cast<double>(meter.Peak());
+    reserved = peak / rowCount;
+    // The room reserved beyond the rows was never written.
+    std::size_t unused = index.MemoryBytes() - sizeof(IndexRow) * index.size();
+    for (std::size_t i = 0; i < index.size(); ++i) unused -= index[i].text.HeapBytes();
+    written = (peak - static_cast<double>(unused)) / rowCount;
+    benchmark::DoNotOptimize(index.Id(0));
   }
   state.counters["index_peak_reserved_bytes_per_row"] = reserved;
   state.counters["index_peak_written_bytes_per_row"] = written;

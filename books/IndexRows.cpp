@@ -226,12 +226,13 @@ constexpr std::size_t kKeysPerHold = 16384;
 // compared whole afterwards.
 constexpr std::size_t kCopiedText = 256;
 
-// Reorders items in place so that item i becomes the one at source[i]. The
-// sources are used up: each gets kVisited once its place is filled.
+// Reorders items[0, count) in place so that item i becomes the one at
+// source[i]. The sources are used up: each gets kVisited once its place is
+// filled.
 template <typename T, typename Source>
-void Permute(std::vector<T>& items, std::vector<Source>& source) {
-  const auto from = [&source](std::size_t i) { return static_cast<std::uint32_t>(source[i]); };
-  for (std::size_t i = 0; i < items.size(); ++i) {
+void Permute(T* items, std::size_t count, Source* source) {
+  const auto from = [source](std::size_t i) { return static_cast<std::uint32_t>(source[i]); };
+  for (std::size_t i = 0; i < count; ++i) {
     if ((from(i) & kVisited) != 0) continue;
     if (from(i) == i) {
       source[i] |= kVisited;
@@ -274,8 +275,8 @@ std::uint32_t KeyRow(BatchKey key) {
 // Orders keys[first, last), whose texts share their first depth bytes: by the
 // next four bytes, then each run that ties on them by the bytes after; a few
 // keys by their whole texts. Each level reads every text of its run once.
-void OrderBatchRun(const std::vector<IndexRow>& rows, std::vector<BatchKey>& keys,
-                   std::size_t first, std::size_t last, std::size_t depth) {
+void OrderBatchRun(const IndexRow* rows, std::vector<BatchKey>& keys, std::size_t first,
+                   std::size_t last, std::size_t depth) {
   const auto begin = keys.begin() + static_cast<std::ptrdiff_t>(first);
   const auto end = keys.begin() + static_cast<std::ptrdiff_t>(last);
   if (last - first <= kFewKeys) {
@@ -301,20 +302,217 @@ void OrderBatchRun(const std::vector<IndexRow>& rows, std::vector<BatchKey>& key
   }
 }
 
-}  // namespace
-
-bool OrderRowsForInsert(std::vector<IndexRow>& rows, std::stop_token stop) {
-  if (rows.size() < 2) return true;
-  std::vector<BatchKey> keys(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i)
+// OrderRowsForInsert for rows[0, count).
+bool OrderRange(IndexRow* rows, std::size_t count, std::stop_token stop) {
+  if (count < 2) return true;
+  std::vector<BatchKey> keys(count);
+  for (std::size_t i = 0; i < count; ++i)
     keys[i] = MakeBatchKey(rows[i].text, 0, static_cast<std::uint32_t>(i));
   if (stop.stop_requested()) return false;
   OrderBatchRun(rows, keys, 0, keys.size(), 0);
   if (stop.stop_requested()) return false;
   // The low halves become the rows to take, and the record of moved places.
   for (BatchKey& key : keys) key = KeyRow(key);
-  Permute(rows, keys);
+  Permute(rows, count, keys.data());
   return true;
+}
+
+// Rows a merge holds aside at most.
+constexpr std::size_t kMergeBuffer = 65536;
+
+// Merges the ordered runs rows[first, middle) and rows[middle, last), the
+// second of rows that came later: as one by one insertion would, the later
+// of equal texts first. Rows already in their place are left alone; the
+// shorter of the rest waits in a buffer.
+void MergeRuns(IndexRow* rows, std::size_t first, std::size_t middle, std::size_t last) {
+  if (first == middle || middle == last) return;
+  const auto below = [](const IndexRow& a, const IndexRow& b) { return TextBelow(a.text, b.text); };
+  // Earlier rows below every later row stay in front; later rows above
+  // every earlier row stay at the end.
+  first = static_cast<std::size_t>(
+      std::lower_bound(rows + first, rows + middle, rows[middle], below) - rows);
+  last = static_cast<std::size_t>(
+      std::upper_bound(rows + middle, rows + last, rows[middle - 1], below) - rows);
+  if (first == middle || middle == last) return;
+  if (std::min(middle - first, last - middle) > kMergeBuffer) {
+    // Too long for the buffer: the middle row of the longer run and where it
+    // goes in the other cut both in two; the pieces between swap places and
+    // each side is merged on its own.
+    std::size_t earlierCut = 0, laterCut = 0;
+    if (middle - first >= last - middle) {
+      earlierCut = first + (middle - first) / 2;
+      laterCut = static_cast<std::size_t>(
+          std::upper_bound(rows + middle, rows + last, rows[earlierCut], below) - rows);
+    } else {
+      laterCut = middle + (last - middle) / 2;
+      earlierCut = static_cast<std::size_t>(
+          std::lower_bound(rows + first, rows + middle, rows[laterCut], below) - rows);
+    }
+    std::rotate(rows + earlierCut, rows + middle, rows + laterCut);
+    const std::size_t between = earlierCut + (laterCut - middle);
+    MergeRuns(rows, first, earlierCut, between);
+    MergeRuns(rows, between, between + (middle - earlierCut), last);
+    return;
+  }
+  if (last - middle <= middle - first) {
+    std::vector<IndexRow> later(std::make_move_iterator(rows + middle),
+                                std::make_move_iterator(rows + last));
+    // From the back: of equal texts the earlier row goes last.
+    std::size_t out = last;
+    std::size_t earlier = middle;
+    std::size_t next = later.size();
+    while (next > 0) {
+      if (earlier > first && !TextBelow(rows[earlier - 1].text, later[next - 1].text))
+        rows[--out] = std::move(rows[--earlier]);
+      else
+        rows[--out] = std::move(later[--next]);
+    }
+    return;
+  }
+  std::vector<IndexRow> earlier(std::make_move_iterator(rows + first),
+                                std::make_move_iterator(rows + middle));
+  // From the front: of equal texts the later row goes first.
+  std::size_t out = first;
+  std::size_t later = middle;
+  std::size_t next = 0;
+  while (next < earlier.size()) {
+    if (later < last && !TextBelow(earlier[next].text, rows[later].text))
+      rows[out++] = std::move(rows[later++]);
+    else
+      rows[out++] = std::move(earlier[next++]);
+  }
+}
+
+}  // namespace
+
+bool OrderRowsForInsert(std::vector<IndexRow>& rows, std::stop_token stop) {
+  return OrderRange(rows.data(), rows.size(), stop);
+}
+
+void RowRuns::Add(std::vector<IndexRow> rows) {
+  if (rows.empty()) return;
+  const std::size_t first = rows_.size();
+  if (rows_.empty() && rows.capacity() >= expected_) {
+    rows_ = std::move(rows);
+  } else {
+    const std::size_t wanted = first + rows.size();
+    if (wanted > rows_.capacity()) {
+      // Room for what is expected, else an eighth more: a doubling vector
+      // would hold up to three times the rows while it grows.
+      rows_.reserve(std::max(expected_, wanted + wanted / 8));
+      expected_ = 0;
+    }
+    rows_.insert(rows_.end(), std::make_move_iterator(rows.begin()),
+                 std::make_move_iterator(rows.end()));
+    std::vector<IndexRow>().swap(rows);
+  }
+  OrderRange(rows_.data() + first, rows_.size() - first, {});
+  starts_.push_back(first);
+  // Runs of about equal length are merged, so that every row moves about
+  // once per doubling of the rows before it.
+  while (starts_.size() >= 2) {
+    const std::size_t top = starts_.back();
+    const std::size_t below = starts_[starts_.size() - 2];
+    if (top - below > 2 * (rows_.size() - top)) break;
+    MergeTop();
+  }
+}
+
+void RowRuns::MergeTop() {
+  const std::size_t middle = starts_.back();
+  starts_.pop_back();
+  MergeRuns(rows_.data(), starts_.back(), middle, rows_.size());
+}
+
+void RowRuns::MergeAll() {
+  while (starts_.size() >= 2) MergeTop();
+}
+
+std::vector<IndexRow> RowRuns::Take() {
+  MergeAll();
+  starts_.clear();
+  expected_ = 0;
+  return std::move(rows_);
+}
+
+std::size_t RowRuns::MemoryBytes() const {
+  std::size_t bytes = rows_.capacity() * sizeof(IndexRow);
+  for (const IndexRow& row : rows_) bytes += row.text.HeapBytes();
+  return bytes;
+}
+
+RowOrderWorker::RowOrderWorker(std::size_t expected) : runs_(expected) {}
+
+void RowOrderWorker::Hand(std::vector<IndexRow> rows, bool last) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!rows.empty()) queue_.push_back(std::move(rows));
+    last_ = last_ || last;
+  }
+  changed_.notify_all();
+}
+
+void RowOrderWorker::Abandon() {
+  {
+    std::lock_guard lock(mutex_);
+    abandoned_ = true;
+  }
+  changed_.notify_all();
+}
+
+std::size_t RowOrderWorker::Waiting() const {
+  std::lock_guard lock(mutex_);
+  std::size_t rows = 0;
+  for (const std::vector<IndexRow>& chunk : queue_) rows += chunk.size();
+  return rows;
+}
+
+bool RowOrderWorker::Run(std::stop_token stop) {
+  std::unique_lock lock(mutex_);
+  bool ordered = false;
+  for (;;) {
+    changed_.wait(lock, stop, [this] { return !queue_.empty() || last_ || abandoned_; });
+    if (stop.stop_requested() || abandoned_) break;
+    if (queue_.empty()) {
+      lock.unlock();
+      runs_.MergeAll();
+      lock.lock();
+      ordered = true;
+      break;
+    }
+    std::vector<std::vector<IndexRow>> chunks;
+    chunks.swap(queue_);
+    lock.unlock();
+    for (std::vector<IndexRow>& chunk : chunks) runs_.Add(std::move(chunk));
+    chunks.clear();
+    lock.lock();
+    // Nothing more yet: the wait is best spent merging, so that the last
+    // rows find one run to join.
+    if (queue_.empty() && !last_) {
+      lock.unlock();
+      runs_.MergeAll();
+      lock.lock();
+    }
+  }
+  done_ = true;
+  lock.unlock();
+  changed_.notify_all();
+  return ordered;
+}
+
+void RowOrderWorker::Wait() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return done_; });
+}
+
+std::vector<IndexRow> RowOrderWorker::Take() {
+  std::vector<std::vector<IndexRow>> chunks;
+  {
+    std::lock_guard lock(mutex_);
+    chunks.swap(queue_);
+  }
+  for (std::vector<IndexRow>& chunk : chunks) runs_.Add(std::move(chunk));
+  return runs_.Take();
 }
 
 std::vector<std::uint32_t> ColumnSortOrder(const RecordStore& store,
@@ -431,7 +629,7 @@ std::vector<RecordId> IndexRows::Ids() const {
 
 void IndexRows::ApplyOrder(std::vector<std::uint32_t> order) {
   if (order.size() != rows_.size()) return;
-  Permute(rows_, order);
+  Permute(rows_.data(), rows_.size(), order.data());
 }
 
 void IndexRows::Adopt(std::vector<Row> rows) {

@@ -8,8 +8,10 @@
 // orders of big batches and of column sorts are worked out off that thread
 // (OrderRowsForInsert, ColumnSortOrder) and only swapped in here.
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -45,6 +47,67 @@ std::string IndexRowText(const RecordStore& store, RecordId id, int n);
 // row beside the rows. False when stop was requested (the rows are then in
 // some order).
 bool OrderRowsForInsert(std::vector<IndexRow>& rows, std::stop_token stop = {});
+
+// Rows that arrive in chunks, put in order as they come: each chunk becomes
+// an ordered run and runs of about equal length are merged, so that when the
+// last chunk is in, what is left is one merge into the rows before it. The
+// rows end in the order OrderRowsForInsert gives all of them in the order
+// they came. Beside the rows it needs room for 65536 of them while it
+// merges, and 8 bytes per row of one chunk while it orders it.
+class RowRuns {
+ public:
+  // About how many rows are coming: room for them is made at once.
+  explicit RowRuns(std::size_t expected = 0) : expected_(expected) {}
+
+  // Rows that came after every row added before, in the order they came.
+  void Add(std::vector<IndexRow> rows);
+  // Merges the runs into one.
+  void MergeAll();
+  std::size_t size() const { return rows_.size(); }
+  // Every row added, in order.
+  std::vector<IndexRow> Take();
+  // Bytes held, for the benchmarks.
+  std::size_t MemoryBytes() const;
+
+ private:
+  void MergeTop();
+
+  std::vector<IndexRow> rows_;
+  std::vector<std::size_t> starts_;  // of the runs, the last one's last
+  std::size_t expected_;
+};
+
+// A batch of rows ordered on a worker while the rest of it is still coming:
+// one thread hands the rows over in chunks, in the order they came; the
+// worker (Run) makes them into runs as they come (RowRuns).
+class RowOrderWorker {
+ public:
+  explicit RowOrderWorker(std::size_t expected = 0);
+
+  // Rows that came after every row handed before; last: no more follow.
+  void Hand(std::vector<IndexRow> rows, bool last);
+  // Nobody wants the rows any more: the worker returns soon.
+  void Abandon();
+  // Rows handed over that the worker has not taken up yet.
+  std::size_t Waiting() const;
+  // The worker: true once the last rows are in and every row is ordered,
+  // false when stopped or abandoned first.
+  bool Run(std::stop_token stop);
+  // Waits until Run has returned (Run must have been started).
+  void Wait();
+  // After Run has returned: every row handed over, in order (what the worker
+  // left undone is done here).
+  std::vector<IndexRow> Take();
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable_any changed_;
+  std::vector<std::vector<IndexRow>> queue_;  // under mutex_
+  bool last_ = false;                         // under mutex_
+  bool abandoned_ = false;                    // under mutex_
+  bool done_ = false;                         // under mutex_
+  RowRuns runs_;                              // the worker's while it runs
+};
 
 // The order of a column sort of the rows whose record ids are given in row
 // order: entry i is the position in ids of the row that becomes row i (by

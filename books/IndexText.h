@@ -42,10 +42,12 @@ class IndexText {
     return *this;
   }
   ~IndexText() { Release(); }
-  void assign(const char* data, std::size_t size) { *this = IndexText(std::string_view(data, size)); }
+  void assign(const char* data, std::size_t size) {
+    *this = IndexText(std::string_view(data, size));
+  }
 
   operator std::string_view() const noexcept { return view(); }  // NOLINT: implicit by design
-  operator std::string() const { return str(); }                  // NOLINT: implicit by design
+  operator std::string() const { return str(); }                 // NOLINT: implicit by design
   std::string_view view() const noexcept {
     const unsigned char tag = Tag();
     if (tag != kOnHeap) return {bytes_, tag};

@@ -1,8 +1,6 @@
 #include "books/ui/IndexModel.h"
 
 #include <QTimer>
-#include <condition_variable>
-#include <mutex>
 #include <shared_mutex>
 
 #include "books/IndexCompare.h"
@@ -17,6 +15,9 @@ namespace {
 constexpr std::size_t kSmallBatch = 256;
 // Waiting rows up to this many are ordered on the spot; more by a worker.
 constexpr std::size_t kOrderedInPlace = 8192;
+// While redrawing is off (a load), waiting rows go to the ordering worker in
+// chunks of this many, so that it orders them while more arrive.
+constexpr std::size_t kChunkRows = 65536;
 // Rows copied into a sort's order per turn of the event loop.
 constexpr std::size_t kGatherSlice = 32768;
 // Runs of removed rows reported one by one; more replace the rows whole.
@@ -37,13 +38,11 @@ struct IndexModel::Link {
   IndexModel* model = nullptr;
 };
 
-// A batch of waiting rows that a worker puts in order.
+// Waiting rows that a worker puts in order, handed to it in chunks while
+// more are arriving and at once when they are wanted.
 struct IndexModel::Ordering {
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool done = false;     // under mutex
-  bool ordered = false;  // false when the worker was stopped first
-  std::vector<IndexRow> rows;
+  explicit Ordering(std::size_t expected) : worker(expected) {}
+  RowOrderWorker worker;
 };
 
 // One column sort: set up before its worker starts, read-only afterwards.
@@ -69,6 +68,7 @@ struct IndexModel::Gather {
 
 IndexModel::~IndexModel() {
   link_->model = nullptr;
+  if (ordering_ != nullptr) ordering_->worker.Abandon();
   CancelSort();
 }
 
@@ -114,8 +114,7 @@ void IndexModel::DetachBook() {
   book_ = nullptr;
   rows_.Clear();
   std::vector<IndexRow>().swap(pending_);
-  ordering_.reset();
-  orderingCount_ = 0;
+  DropOrdering();
   endResetModel();
   RowsChanged();
 }
@@ -126,7 +125,12 @@ void IndexModel::SetRedraw(bool on) {
 }
 
 void IndexModel::Flush() {
-  if (pending_.empty() || ordering_ != nullptr) return;  // an ordering's end flushes again
+  if (ordering_ != nullptr) {
+    // A worker ordering chunks gets the rest; its end flushes again.
+    if (orderingOpen_) HandPending(true);
+    return;
+  }
+  if (pending_.empty()) return;
   if (book_ == nullptr || pending_.size() <= kOrderedInPlace) {
     std::vector<IndexRow> rows = std::move(pending_);
     pending_.clear();
@@ -134,22 +138,17 @@ void IndexModel::Flush() {
     return;
   }
   StartOrdering();
+  HandPending(true);
 }
 
 void IndexModel::StartOrdering() {
-  auto job = std::make_shared<Ordering>();
-  job->rows = std::move(pending_);
-  pending_ = {};
-  orderingCount_ = job->rows.size();
+  auto job = std::make_shared<Ordering>(std::max<std::size_t>(expected_, pending_.size()));
+  expected_ = 0;
+  orderingCount_ = 0;
+  orderingOpen_ = true;
   ordering_ = job;
   book_->Workers().Start([job, link = link_](std::stop_token stop) {
-    const bool ordered = OrderRowsForInsert(job->rows, stop);
-    {
-      std::lock_guard lock(job->mutex);
-      job->ordered = ordered;
-      job->done = true;
-    }
-    job->ended.notify_all();
+    job->worker.Run(stop);
     platform::GetCommandBus().Post([job, link] {
       if (link->model != nullptr && link->model->ordering_ == job)
         link->model->FinishOrdering(true);
@@ -157,18 +156,29 @@ void IndexModel::StartOrdering() {
   });
 }
 
+void IndexModel::HandPending(bool last) {
+  orderingCount_ += pending_.size();
+  ordering_->worker.Hand(std::move(pending_), last);
+  pending_ = {};
+  if (last) orderingOpen_ = false;
+}
+
+void IndexModel::DropOrdering() {
+  // Its result finds another ordering (or none) and is not used.
+  if (ordering_ != nullptr) ordering_->worker.Abandon();
+  ordering_.reset();
+  orderingCount_ = 0;
+  orderingOpen_ = false;
+}
+
 void IndexModel::FinishOrdering(bool flush) {
+  if (ordering_ == nullptr) return;
+  // Every row inserted so far is wanted now.
+  if (orderingOpen_) HandPending(true);
   const std::shared_ptr<Ordering> job = std::move(ordering_);
   ordering_.reset();
-  if (job == nullptr) return;
-  bool ordered = false;
-  {
-    std::unique_lock lock(job->mutex);
-    job->ended.wait(lock, [&job] { return job->done; });
-    ordered = job->ordered;
-  }
-  std::vector<IndexRow> rows = std::move(job->rows);
-  if (!ordered) OrderRowsForInsert(rows);
+  job->worker.Wait();
+  std::vector<IndexRow> rows = job->worker.Take();
   orderingCount_ = 0;
   ResetWith([&] { rows_.InsertOrdered(std::move(rows)); });
   if (flush && redraw_) Flush();
@@ -192,20 +202,31 @@ void IndexModel::Settle() {
 
 void IndexModel::InsertRows(std::vector<IndexRow> rows) {
   if (!redraw_ || rows.size() > kSmallBatch || ordering_ != nullptr) {
-    if (pending_.empty() && expected_ <= rows.size()) {
+    // During a load the rows go to a worker in chunks as they come.
+    const bool chunked = !redraw_ && book_ != nullptr && (ordering_ == nullptr || orderingOpen_);
+    if (pending_.empty() && (chunked || expected_ <= rows.size())) {
       pending_ = std::move(rows);
     } else {
       const std::size_t wanted = pending_.size() + rows.size();
       if (wanted > pending_.capacity()) {
-        // Room for what the loader expects, else an eighth more: a doubling
-        // vector would hold up to three times the rows while it grows.
-        pending_.reserve(std::max<std::size_t>(expected_, wanted + wanted / 8));
-        expected_ = 0;
+        if (chunked) {
+          pending_.reserve(std::max(kChunkRows, wanted));
+        } else {
+          // Room for what the loader expects, else an eighth more: a doubling
+          // vector would hold up to three times the rows while it grows.
+          pending_.reserve(std::max<std::size_t>(expected_, wanted + wanted / 8));
+          expected_ = 0;
+        }
       }
       pending_.insert(pending_.end(), std::make_move_iterator(rows.begin()),
                       std::make_move_iterator(rows.end()));
     }
-    if (redraw_) Flush();
+    if (redraw_) {
+      Flush();
+    } else if (chunked && pending_.size() >= kChunkRows) {
+      if (ordering_ == nullptr) StartOrdering();
+      HandPending(false);
+    }
     return;
   }
   for (IndexRow& row : rows) {
@@ -351,10 +372,8 @@ void IndexModel::ClearRows() {
   ResetWith([this] {
     rows_.Clear();
     std::vector<IndexRow>().swap(pending_);
-    // A batch being ordered is dropped with the rest: its result finds
-    // another ordering (or none) and is not used.
-    ordering_.reset();
-    orderingCount_ = 0;
+    // A batch being ordered is dropped with the rest.
+    DropOrdering();
   });
   if (queuedSortField_ >= 0) {
     queuedSortField_ = -1;

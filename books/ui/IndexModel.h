@@ -106,7 +106,11 @@ class IndexModel : public QAbstractTableModel {
   struct Gather;
 
   void Flush();
+  // A worker for the waiting rows, to which they are then handed in chunks.
   void StartOrdering();
+  // The waiting rows go to the worker; last: no more follow.
+  void HandPending(bool last);
+  void DropOrdering();
   // Swaps the ordered rows in (waiting for the worker if need be); flush:
   // rows that arrived meanwhile follow.
   void FinishOrdering(bool flush);
@@ -125,7 +129,8 @@ class IndexModel : public QAbstractTableModel {
   std::vector<IndexRow> pending_;
   std::uint32_t expected_ = 0;
   std::shared_ptr<Ordering> ordering_;
-  std::size_t orderingCount_ = 0;
+  std::size_t orderingCount_ = 0;  // rows handed to it
+  bool orderingOpen_ = false;      // more rows may be handed to it
   std::shared_ptr<SortJob> sort_;
   // A sort asked for while rows were being ordered: field and date order.
   int queuedSortField_ = -1;

@@ -8,6 +8,7 @@
 #include <random>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "books/DateStamp.h"
@@ -429,6 +430,164 @@ TEST(OffThreadOrderTest, AStoppedSortGivesNoOrder) {
   EXPECT_TRUE(ColumnSortOrder(store, {1, 2, 3}, 27, true, stop.get_token()).empty());
   std::vector<IndexRow> rows{{"b", 1}, {"a", 2}};
   EXPECT_FALSE(OrderRowsForInsert(rows, stop.get_token()));
+}
+
+TEST(IndexTextTest, KeepsEveryByteAcrossThePlaceAndHeapForms) {
+  // In place up to 15 bytes, on the heap from 16; the longest cell text.
+  for (const std::size_t length : {0u, 1u, 15u, 16u, 259u}) {
+    SCOPED_TRACE(length);
+    std::string bytes;
+    for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(0x80 + i % 0x80);
+    IndexText text(bytes);
+    EXPECT_EQ(text.view(), bytes);
+    EXPECT_EQ(text.HeapBytes(), length > 15 ? length : 0u);
+    IndexText copy = text;
+    EXPECT_EQ(copy, bytes);
+    IndexText moved = std::move(copy);
+    EXPECT_EQ(moved, bytes);
+    EXPECT_TRUE(copy.empty());  // NOLINT: moved-from texts are empty
+    moved = IndexText("other");
+    EXPECT_EQ(moved, "other");
+    copy = text;
+    copy = copy;  // NOLINT: assigning itself keeps the text
+    EXPECT_EQ(std::string(copy), bytes);
+  }
+  // Byte order, unsigned, a prefix first, between the two forms.
+  const std::string fifteen(15, 'a');
+  const IndexText inPlace(fifteen), onHeap(fifteen + "a"), high("\xE9");
+  EXPECT_LT(inPlace, onHeap);
+  EXPECT_LT(IndexText("z"), high);
+  EXPECT_GT(onHeap, std::string_view(fifteen));
+  EXPECT_EQ(IndexText(std::string_view("abc\0def", 7)).size(), 7u);
+}
+
+// Rows ordered in chunks as they arrive, on a worker or not, against
+// inserting them one by one; then merged into rows already in an index,
+// also after the index was reordered by a column sort.
+TEST(ChunkedOrderTest, RunsGiveWhatOneByOneInsertionGives) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> chunks;  // lengths, repeated until every row is in
+    std::function<std::string(int)> text;
+    int rows = 2000;
+  };
+  const std::string heap(20, 'h');
+  const Case cases[] = {
+      {"equal texts across chunk boundaries",
+       {1, 2, 3, 64, 5},
+       [](int i) { return std::string(1, static_cast<char>('a' + (i * 7) % 3)); }},
+      {"one text only", {7}, [](int) { return std::string("Same"); }},
+      {"long texts that tie past their first 15 bytes",
+       {33, 100},
+       [&](int i) { return heap + std::string(1, static_cast<char>('a' + i % 4)) + heap; }},
+      {"arriving in descending order", {50}, [](int i) { return std::to_string(100000 - i); }},
+      {"empty texts and prefixes",
+       {300, 1},
+       [](int i) { return std::string(static_cast<std::size_t>(i % 4), 'S'); }},
+      {"a single chunk", {5000}, [](int i) { return std::to_string(i % 91); }},
+      {"runs longer than a merge holds aside",
+       {70000, 90000},
+       [](int i) { return std::to_string((i * 7919) % 1000); },
+       300000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<IndexRow> arriving;
+    for (int i = 0; i < c.rows; ++i) arriving.push_back({c.text(i), i + 1, i % 5 == 0});
+    std::vector<std::vector<IndexRow>> chunks;
+    for (std::size_t at = 0, k = 0; at < arriving.size(); ++k) {
+      const std::size_t end = std::min(arriving.size(), at + c.chunks[k % c.chunks.size()]);
+      chunks.emplace_back(arriving.begin() + static_cast<std::ptrdiff_t>(at),
+                          arriving.begin() + static_cast<std::ptrdiff_t>(end));
+      at = end;
+    }
+    // One by one; a batch for many rows (which gives the same, as the test
+    // above shows).
+    IndexRows oneByOne;
+    if (arriving.size() > 10000) {
+      oneByOne.InsertMany(arriving);
+    } else {
+      for (const IndexRow& row : arriving) oneByOne.Insert(row);
+    }
+
+    RowRuns runs(arriving.size() / 3);  // an estimate too low: room grows
+    for (const std::vector<IndexRow>& chunk : chunks) runs.Add(chunk);
+    IndexRows fromRuns;
+    fromRuns.InsertOrdered(runs.Take());
+    ASSERT_EQ(fromRuns.Ids(), oneByOne.Ids());
+
+    // On a worker, with the chunks handed over while it runs.
+    RowOrderWorker worker(arriving.size());
+    bool ordered = false;
+    std::thread thread([&] { ordered = worker.Run({}); });
+    for (std::size_t k = 0; k < chunks.size(); ++k) worker.Hand(chunks[k], k + 1 == chunks.size());
+    worker.Wait();
+    thread.join();
+    EXPECT_TRUE(ordered);
+    std::vector<IndexRow> result = worker.Take();
+    IndexRows fromWorker;
+    fromWorker.InsertOrdered(result);
+    ASSERT_EQ(fromWorker.Ids(), oneByOne.Ids());
+    for (std::size_t i = 0; i < fromWorker.size(); ++i)
+      ASSERT_EQ(fromWorker.IsSelected(i), fromWorker.Id(i) % 5 == 1) << i;
+    EXPECT_EQ(fromWorker.SelectedCount(), oneByOne.SelectedCount());
+
+    // Into rows already there, in text order and after a column sort (here
+    // the reverse order): as a batch of them all goes in (which in text
+    // order is where one by one insertion puts each row).
+    for (const bool sorted : {false, true}) {
+      IndexRows there, expected;
+      for (int i = 0; i < 300; ++i) {
+        const IndexRow row{c.text(i * 13 + 1), 10000 + i};
+        there.Insert(row);
+        expected.Insert(row);
+      }
+      if (sorted) {
+        std::vector<std::uint32_t> reverse(there.size());
+        for (std::size_t i = 0; i < reverse.size(); ++i)
+          reverse[i] = static_cast<std::uint32_t>(reverse.size() - 1 - i);
+        there.ApplyOrder(reverse);
+        expected.ApplyOrder(reverse);
+      }
+      if (sorted || arriving.size() > 10000) {
+        expected.InsertMany(arriving);
+      } else {
+        for (const IndexRow& row : arriving) expected.Insert(row);
+      }
+      there.InsertOrdered(result);
+      ASSERT_EQ(there.Ids(), expected.Ids()) << sorted;
+    }
+  }
+}
+
+TEST(ChunkedOrderTest, AStoppedOrAbandonedWorkerLeavesItsRowsToTake) {
+  std::vector<IndexRow> first, second;
+  for (int i = 0; i < 500; ++i) first.push_back({std::to_string(i % 17), i + 1});
+  for (int i = 0; i < 300; ++i) second.push_back({std::to_string(i % 13), 1000 + i});
+  IndexRows expected;
+  for (const IndexRow& row : first) expected.Insert(row);
+  for (const IndexRow& row : second) expected.Insert(row);
+
+  for (const bool abandon : {false, true}) {
+    SCOPED_TRACE(abandon);
+    RowOrderWorker worker;
+    std::stop_source stop;
+    bool ordered = true;
+    std::thread thread([&] { ordered = worker.Run(stop.get_token()); });
+    worker.Hand(first, false);
+    if (abandon)
+      worker.Abandon();
+    else
+      stop.request_stop();
+    worker.Wait();
+    thread.join();
+    EXPECT_FALSE(ordered);
+    // Rows handed after the worker returned are ordered by Take.
+    worker.Hand(second, true);
+    IndexRows taken;
+    taken.InsertOrdered(worker.Take());
+    EXPECT_EQ(taken.Ids(), expected.Ids());
+  }
 }
 
 }  // namespace

@@ -317,6 +317,56 @@ TEST_F(BookViewTest, ClosingTheBookDuringASortOrALoadStopsItCleanly) {
   EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+TEST_F(BookViewTest, ABigLoadIsOrderedAsItArrivesAndClosesCleanlyMidway) {
+  // More rows than the worker takes in one chunk, with equal texts across
+  // chunks and texts too long to keep in place.
+  const QString path = dir.filePath(QStringLiteral("big.zq"));
+  std::vector<TestRecord> records;
+  for (int i = 0; i < 150000; ++i) {
+    std::string last = "Name" + std::to_string((i * 37) % 500);
+    if (i % 11 == 0) last += " of a rather long family";
+    records.push_back({last, "", ""});
+  }
+  WriteBook(path, records);
+  boxes.SetDefaultAnswer(platform::IDNO);  // a large file: build the index
+  CCorvellaDoc* book = OpenBook(path);
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  // As the rows would stand had each been inserted at the top as it came
+  // (the store's chain runs from the record read last).
+  const books::RecordStore& store = book->BookFile()->Store();
+  std::vector<books::IndexRow> arrived;
+  for (RecordId id = store.Head(); id != 0; id = books::ImageNextId(store.RecordData(id)))
+    arrived.push_back({books::IndexRowText(store, id, 3), id});
+  std::reverse(arrived.begin(), arrived.end());
+  books::IndexRows expected;
+  expected.InsertMany(arrived);
+  EXPECT_EQ(view->Rows().Ids(), expected.Ids());
+  EXPECT_EQ(fakeFrame.status.back(),
+            (std::pair<unsigned, std::uint32_t>{StringId::kRecordsIndexed, 150000}));
+  ASSERT_TRUE(manager->Close(book));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // Closing while chunks are being ordered, during the load and after it.
+  for (const bool loaded : {false, true}) {
+    auto* loading = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(path));
+    ASSERT_NE(loading, nullptr);
+    ASSERT_TRUE(test_qt::PumpUntil([&] {
+      return loaded ? !loading->BookFile()->IsLoading()
+                    : loading->GetBookView()->RowCount() > 70000 ||
+                          !loading->BookFile()->IsLoading();
+    }));
+    ASSERT_TRUE(manager->Close(loading));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(manager->Documents().empty());
+  }
+  // Only the questions about the large file.
+  for (const platform::MessageBoxRequest& box : boxes.Boxes())
+    EXPECT_EQ(box.icon, platform::MessageIcon::Question);
+}
+
 TEST_F(BookViewTest, CloseRightAfterSaveWaitsForTheFile) {
   const QString path = dir.filePath(QStringLiteral("saved.zq"));
   WriteBook(path, kFive);
