@@ -21,16 +21,12 @@ constexpr int kRecordsPerBatch = 4096;
 // Export text is handed to the file in pieces of about this size.
 constexpr std::size_t kExportChunk = 1 << 20;
 
-// The stamp of the Last Update field. The clock is read for every 16th
-// record only: the stamp counts whole seconds, and 16 records take a few
-// microseconds. The text is made again only when the second has moved on,
-// as the store's own stamp is.
+// The stamp of the Last Update field, read from the clock for every record
+// like the store's own, but made into text again only when the second has
+// moved on.
 class StampCache {
  public:
-  // The next stamp reads the clock: a batch may start long after the last.
-  void Restart() { uses_ = 0; }
   std::string_view Now() {
-    if (uses_++ % kRecordsPerClockRead != 0) return stamp_;
     const platform::LocalDateTime now = platform::LocalTimeNow();
     if (stamp_.empty() || now.year != last_.year || now.month != last_.month ||
         now.day != last_.day || now.hour != last_.hour || now.minute != last_.minute ||
@@ -42,10 +38,8 @@ class StampCache {
   }
 
  private:
-  static constexpr unsigned kRecordsPerClockRead = 16;
   platform::LocalDateTime last_;
   std::string stamp_;
-  unsigned uses_ = 0;
 };
 
 // Copies a short text in 16-byte steps, which may read and write up to 15
@@ -175,7 +169,6 @@ ImportResult TextEngine::ImportRecords(TextInput& input, const FieldOrder& order
       std::unique_lock lock(store.Mutex());
       const int stampField = fields.FindLastUpdateField();
       record.SetFields(order, entries, stampField);
-      stamps.Restart();
       for (int n = 0; n < kRecordsPerBatch && !reader_.EndOfFile(); ++n) {
         record.Clear();
         int total = 0;
