@@ -224,11 +224,10 @@ void BM_ImportFieldsOnly(benchmark::State& state) {
     std::size_t total = 0;
     while (!reader.EndOfFile()) {
       for (int k = 0; k < entries; ++k) {
-        int n = reader.ReadField(field, input, config::kImportFieldMaximum, order[k]);
-        if (n > 0 && field[0] != '\0') {
-          config::RemoveQuotesAndCapitalise(field, static_cast<std::size_t>(n));
-        }
-        total += static_cast<std::size_t>(n);
+        std::size_t cleaned = 0;
+        int n = reader.ReadCleanField(field, input, config::kImportFieldMaximum, order[k],
+                                      &cleaned);
+        total += static_cast<std::size_t>(n) + cleaned;
       }
     }
     benchmark::DoNotOptimize(total);

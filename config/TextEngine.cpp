@@ -179,13 +179,12 @@ ImportResult TextEngine::ImportRecords(TextInput& input, const FieldOrder& order
           } else {
             const int field = entry.BookField();
             char* text = buffer->field[field];
-            const int length = reader_.ReadField(text, input, kImportFieldMaximum, entry);
+            std::size_t kept = 0;
+            const int length =
+                reader_.ReadCleanField(text, input, kImportFieldMaximum, entry, &kept);
             total += length;
             if (length > 0) {
-              // An empty field reads as length 1 but holds no text.
-              record.Set(field, text[0] == '\0' ? 0
-                                                 : RemoveQuotesAndCapitalise(
-                                                       text, static_cast<std::size_t>(length)));
+              record.Set(field, kept);  // an empty field reads as length 1, kept 0
             } else if (text[0] == '\0') {
               record.Set(field, 0);
             }

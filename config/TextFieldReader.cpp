@@ -54,17 +54,15 @@ inline std::uint64_t RunEnds(std::uint64_t word, std::uint64_t stops) {
   return (control | ((tilde - kOnes) & ~tilde) | ((stop - kOnes) & ~stop)) & kHighBits;
 }
 
-// The length of the run of body bytes at the start of `from` (at most
-// `limit`), copied to `to`. Eight bytes are copied at a time while the
-// limit allows; bytes copied past the run are overwritten or dropped later.
-inline std::size_t CopyRun(const unsigned char* from, char* to, std::size_t limit,
-                           const bool* runs, unsigned char printableStop) {
+// The length of the run of body bytes at the start of `from`, at most
+// `limit`: eight bytes at a time while the limit allows.
+inline std::size_t RunLength(const unsigned char* from, std::size_t limit, const bool* runs,
+                             unsigned char printableStop) {
   std::size_t n = 0;
   const std::uint64_t stops = printableStop * kOnes;
   while (n + 8 <= limit) {
     std::uint64_t word;
     std::memcpy(&word, from + n, 8);
-    std::memcpy(to + n, &word, 8);
     const std::uint64_t ends = RunEnds(word, stops);
     if (ends != 0) {
       if constexpr (std::endian::native == std::endian::little) {
@@ -75,11 +73,13 @@ inline std::size_t CopyRun(const unsigned char* from, char* to, std::size_t limi
     }
     n += 8;
   }
-  while (n < limit && runs[from[n]]) {
-    to[n] = static_cast<char>(from[n]);
-    ++n;
-  }
+  while (n < limit && runs[from[n]]) ++n;
   return n;
+}
+
+int RunRow(const FieldOrderEntry& entry) {
+  return IsKnownDelimiter(entry.delimiter) ? entry.delimiter - kMultipleSpaces
+                                           : BodyRunTable::kRows - 1;
 }
 }  // namespace
 
@@ -104,39 +104,67 @@ void TextFieldReader::SkipLineFeed(TextInput& input) {
   }
 }
 
+std::size_t TextFieldReader::SimpleField(const TextInput& input, int maximum,
+                                         const FieldOrderEntry& entry,
+                                         std::size_t* consumed) const {
+  // Under these delimiters the byte after a run of body bytes is the
+  // delimiter or one that is not printable, and either ends the field.
+  // Multiple Spaces and Non Alpha Numeric need the careful steps, and so do a
+  // field that starts with a blank or a byte to skip, one that may reach the
+  // maximum and the byte 0x1A.
+  if (endOfFile_ || !(entry.delimiter == kComma || entry.delimiter == kTab ||
+                      entry.delimiter == kCrLf || entry.delimiter == kSingleSpace)) {
+    return 0;
+  }
+  if (maximum < 1 || input.Available() <= static_cast<std::size_t>(maximum) + 1) return 0;
+  const int row = RunRow(entry);
+  const bool* runs = kBodyRuns.runs[row];
+  const unsigned char* at = input.Current();
+  if (at[0] == ' ' || !runs[at[0]]) return 0;
+  std::size_t length = RunLength(at, static_cast<std::size_t>(maximum), runs,
+                                 kBodyRuns.printableStop[row]);
+  if (length >= static_cast<std::size_t>(maximum) || at[length] == kEndOfFileByte) return 0;
+  *consumed = length + 1;
+  // The run holds no line ends, and its first byte is no blank.
+  while (at[length - 1] == ' ') --length;
+  return length;
+}
+
+void TextFieldReader::PassSimpleField(TextInput& input, std::size_t consumed) {
+  const bool carriageReturn = input.Current()[consumed - 1] == '\r';
+  input.Skip(consumed);
+  if (carriageReturn) SkipLineFeed(input);
+}
+
+int TextFieldReader::ReadCleanField(char* b, TextInput& input, int maximum,
+                                    const FieldOrderEntry& entry, std::size_t* cleaned) {
+  std::size_t consumed = 0;
+  if (const std::size_t length = SimpleField(input, maximum, entry, &consumed)) {
+    // Cleaned straight from the input's bytes.
+    *cleaned = CopyWithoutQuotesCapitalised(b, reinterpret_cast<const char*>(input.Current()),
+                                            length);
+    PassSimpleField(input, consumed);
+    return static_cast<int>(length);
+  }
+  const int n = ReadField(b, input, maximum, entry);
+  *cleaned = n > 0 && b[0] != '\0' ? RemoveQuotesAndCapitalise(b, static_cast<std::size_t>(n)) : 0;
+  return n;
+}
+
 int TextFieldReader::ReadField(char* b, TextInput& input, int maximum,
                                const FieldOrderEntry& entry) {
   if (endOfFile_) return 0;
 
-  const int row = IsKnownDelimiter(entry.delimiter) ? entry.delimiter - kMultipleSpaces
-                                                    : BodyRunTable::kRows - 1;
+  std::size_t consumed = 0;
+  if (const std::size_t length = SimpleField(input, maximum, entry, &consumed)) {
+    std::memcpy(b, input.Current(), length);
+    b[length] = '\0';
+    PassSimpleField(input, consumed);
+    return static_cast<int>(length);
+  }
+  const int row = RunRow(entry);
   const bool* runs = kBodyRuns.runs[row];
   const unsigned char printableStop = kBodyRuns.printableStop[row];
-
-  // Most fields start with a body byte and end well inside the buffered
-  // bytes: read in one run, with the result of the steps below. Under these
-  // delimiters the byte after the run is the delimiter or one that is not
-  // printable, and either ends the field. Multiple Spaces and Non Alpha
-  // Numeric need the careful steps, and so do a field that may reach the
-  // maximum and the byte 0x1A.
-  const bool simple = entry.delimiter == kComma || entry.delimiter == kTab ||
-                      entry.delimiter == kCrLf || entry.delimiter == kSingleSpace;
-  if (simple && input.Available() > static_cast<std::size_t>(maximum) + 1) {
-    const unsigned char* at = input.Current();
-    if (at[0] != ' ' && runs[at[0]]) {
-      // The first byte is a run byte too, so the run is copied from it on.
-      std::size_t length = CopyRun(at, b, static_cast<std::size_t>(maximum), runs, printableStop);
-      const unsigned char end = at[length];
-      if (length < static_cast<std::size_t>(maximum) && end != kEndOfFileByte) {
-        input.Skip(length + 1);
-        if (end == '\r') SkipLineFeed(input);
-        // The run holds no line ends; its first byte is no blank.
-        while (b[length - 1] == ' ') --length;
-        b[length] = '\0';
-        return static_cast<int>(length);
-      }
-    }
-  }
 
   // Leading bytes: blanks and bytes that cannot start a field are skipped.
   ReadState state;
@@ -165,7 +193,8 @@ int TextFieldReader::ReadField(char* b, TextInput& input, int maximum,
     const unsigned char* run = input.Current();
     std::size_t limit =
         std::min(input.Available(), static_cast<std::size_t>(maximum - 1 - position));
-    const std::size_t n = CopyRun(run, b + position + 1, limit, runs, printableStop);
+    const std::size_t n = RunLength(run, limit, runs, printableStop);
+    std::memcpy(b + position + 1, run, n);
     position += static_cast<int>(n);
     input.Skip(n);
     ++position;

@@ -210,6 +210,18 @@ std::size_t RemoveQuotesAndCapitalise(char* text, std::size_t size) {
   return kept;
 }
 
+std::size_t CopyWithoutQuotesCapitalised(char* to, const char* from, std::size_t size) {
+  std::size_t kept = size;
+  if (size > 0 && from[0] == '"') {
+    ++from;
+    --kept;
+    if (kept > 0 && from[kept - 1] == '"') --kept;
+  }
+  CapitaliseInto(to, from, kept);
+  to[kept] = '\0';
+  return kept;
+}
+
 void CapitaliseWords(char* text) {
   CapitaliseWords(text, std::strlen(text));
 }

@@ -73,6 +73,9 @@ void CapitaliseWords(char* text, std::size_t size);
 // RemoveQuotes and then CapitaliseWords on a terminated text of known length,
 // in one pass; returns the new length.
 std::size_t RemoveQuotesAndCapitalise(char* text, std::size_t size);
+// The same on `size` bytes of `from`, written with a terminator to `to`
+// (room for size + 1, apart from `from`).
+std::size_t CopyWithoutQuotesCapitalised(char* to, const char* from, std::size_t size);
 
 // The Windows-1252 upper case of every byte: each lower-case letter that has
 // a capital maps to it, every other byte to itself.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
+
+#include "config/TextRules.h"
 
 #include "tests/config/TempDir.h"
 
@@ -207,14 +210,32 @@ TEST(TextFieldReaderTest, RunsReadLikeSingleBytes) {
       TextInput file;
       ASSERT_FALSE(file.Open(dir.File("in.txt"), 1));
       TextFieldReader reader;
-      std::vector<Field> fields;
+      std::vector<Field> fields, cleanFields;
       char buffer[kImportFieldMaximum + 1];
       for (std::size_t k = 0;; k = (k + 1) % delimiters.size()) {
         int n = reader.ReadField(buffer, file, kImportFieldMaximum, {1, delimiters[k]});
         if (n == 0) break;
         fields.push_back({n, buffer});
+        std::string clean = buffer;
+        RemoveQuotes(clean);
+        CapitaliseWords(clean);
+        cleanFields.push_back({n, clean});
       }
       EXPECT_EQ(ReadAllFields(text, delimiters), fields);
+
+      // The importer's reading, cleaned on the way.
+      TextInput memory(text);
+      TextFieldReader cleanReader;
+      std::vector<Field> cleaned;
+      for (std::size_t k = 0;; k = (k + 1) % delimiters.size()) {
+        std::size_t size = 99;
+        int n = cleanReader.ReadCleanField(buffer, memory, kImportFieldMaximum,
+                                           {1, delimiters[k]}, &size);
+        if (n == 0) break;
+        EXPECT_EQ(size, std::strlen(buffer));
+        cleaned.push_back({n, buffer});
+      }
+      EXPECT_EQ(cleaned, cleanFields);
     }
   }
 }
