@@ -163,8 +163,8 @@ void BM_Sqlite3CsvImport(benchmark::State& state) {
       state.SkipWithError("sqlite3 failed");
     }
     posix_spawn_file_actions_destroy(&actions);
-    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                 .count();
+    total +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
   std::FILE* f = std::fopen(output.c_str(), "r");
   long rows = 0;
@@ -193,8 +193,8 @@ void BM_Import(benchmark::State& state) {
     engine.PrepareRun();
     config::ImportResult result =
         engine.ImportFile(path, Order(), book->store, book->fields, &rows);
-    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                 .count();
+    total +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (result.recordsAdded != kRecords) state.SkipWithError("records lost");
     state.PauseTiming();
     book.reset();
@@ -225,8 +225,8 @@ void BM_ImportFieldsOnly(benchmark::State& state) {
     while (!reader.EndOfFile()) {
       for (int k = 0; k < entries; ++k) {
         std::size_t cleaned = 0;
-        int n = reader.ReadCleanField(field, input, config::kImportFieldMaximum, order[k],
-                                      &cleaned);
+        int n =
+            reader.ReadCleanField(field, input, config::kImportFieldMaximum, order[k], &cleaned);
         total += static_cast<std::size_t>(n) + cleaned;
       }
     }

@@ -121,9 +121,9 @@ class ImportPacker {
 
  private:
   // Room for the largest image and CopyPadded's overrun.
-  static constexpr std::size_t kStagingSize =
-      books::kRecordHeaderSize + books::kShortFieldCount * books::kMaxFieldText +
-      books::kMaxFieldText + 2 + 16;
+  static constexpr std::size_t kStagingSize = books::kRecordHeaderSize +
+                                              books::kShortFieldCount * books::kMaxFieldText +
+                                              books::kMaxFieldText + 2 + 16;
 
   std::array<std::uint16_t, books::kNotesField + 1> length_{};
   std::array<std::uint8_t, books::kNotesField + 1> used_{};
@@ -207,10 +207,10 @@ ImportResult TextEngine::ImportRecords(TextInput& input, const FieldOrder& order
         }
         ++result.recordsAdded;
         if (rows) {
-          pending.push_back(
-              {rowField >= 0 ? std::string(buffer->field[rowField], record.Length(rowField))
-                             : std::string(),
-               id});
+          pending.push_back({rowField >= 0
+                                 ? std::string(buffer->field[rowField], record.Length(rowField))
+                                 : std::string(),
+                             id});
         }
       }
     }

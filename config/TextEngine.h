@@ -50,6 +50,7 @@ class TextEngine {
   // Reads records until the input ends. Each record whose fields read any
   // text (an empty field counts) is added to the store, and gets a selected
   // row through `rows` (may be null) with the text of index column 1.
+  // `fields` are the book's, those the store stamps Last Update with.
   ImportResult ImportRecords(TextInput& input, const FieldOrder& order, books::RecordStore& store,
                              const books::BookFields& fields, ImportRowSink* rows);
   ImportResult ImportFile(const std::string& path, const FieldOrder& order,

@@ -121,8 +121,8 @@ std::size_t TextFieldReader::SimpleField(const TextInput& input, int maximum,
   const bool* runs = kBodyRuns.runs[row];
   const unsigned char* at = input.Current();
   if (at[0] == ' ' || !runs[at[0]]) return 0;
-  std::size_t length = RunLength(at, static_cast<std::size_t>(maximum), runs,
-                                 kBodyRuns.printableStop[row]);
+  std::size_t length =
+      RunLength(at, static_cast<std::size_t>(maximum), runs, kBodyRuns.printableStop[row]);
   if (length >= static_cast<std::size_t>(maximum) || at[length] == kEndOfFileByte) return 0;
   *consumed = length + 1;
   // The run holds no line ends, and its first byte is no blank.
@@ -141,8 +141,8 @@ int TextFieldReader::ReadCleanField(char* b, TextInput& input, int maximum,
   std::size_t consumed = 0;
   if (const std::size_t length = SimpleField(input, maximum, entry, &consumed)) {
     // Cleaned straight from the input's bytes.
-    *cleaned = CopyWithoutQuotesCapitalised(b, reinterpret_cast<const char*>(input.Current()),
-                                            length);
+    *cleaned =
+        CopyWithoutQuotesCapitalised(b, reinterpret_cast<const char*>(input.Current()), length);
     PassSimpleField(input, consumed);
     return static_cast<int>(length);
   }

@@ -158,10 +158,10 @@ inline std::uint64_t CapitaliseWord(std::uint64_t word, unsigned char before) {
   return lowered & ~((atLeastSmallA & ~beyondSmallZ & starts) >> 2);
 }
 
-// Capitalises `size` bytes from `from` into `to`, which is `from` itself or
-// one byte before it (a leading quote dropped on the way). Whether a byte
-// starts a word depends on the byte before it as it was, not on what the
-// previous step made of it.
+// Capitalises `size` bytes from `from` into `to`, which is `from` itself, one
+// byte before it (a leading quote dropped on the way) or apart from it.
+// Whether a byte starts a word depends on the byte before it as it was, not
+// on what the previous step made of it.
 void CapitaliseInto(char* to, const char* from, std::size_t size) {
   if (std::endian::native != std::endian::little || size < 8) {
     unsigned char before = ' ';

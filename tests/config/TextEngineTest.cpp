@@ -163,8 +163,14 @@ TEST_F(TextEngineTest, ImportedImagesMatchRecordsAddedFromBuffers) {
       "M\xDCLLER,\xC9MILE \xD8STER,\x8ALOMO \x9A\xFF,\x7F\x7Fz,~q,\xDF\xB5\xD7,\x84,\x94,\r\n" +
       std::string(300, 'L') + "," + std::string(254, 'F') + ",\"" + std::string(260, 'c') +
       "\",,,,,,\r\n,,,,,,,,\r\n\r\n\r\nlast,line";
-  const FieldOrder bench = Order({{4, kComma}, {2, kComma}, {6, kComma}, {8, kComma},
-                                  {9, kComma}, {10, kComma}, {11, kComma}, {14, kComma},
+  const FieldOrder bench = Order({{4, kComma},
+                                  {2, kComma},
+                                  {6, kComma},
+                                  {8, kComma},
+                                  {9, kComma},
+                                  {10, kComma},
+                                  {11, kComma},
+                                  {14, kComma},
                                   {21, kCrLf}});
   struct Case {
     const char* name;
@@ -188,8 +194,8 @@ TEST_F(TextEngineTest, ImportedImagesMatchRecordsAddedFromBuffers) {
       books::RecordStore imported(&fields);
       rows.rows.clear();
       engine.PrepareRun();
-      const ImportResult result = engine.ImportFile(dir.File("in.txt"), c.order, imported,
-                                                    fields, &rows);
+      const ImportResult result =
+          engine.ImportFile(dir.File("in.txt"), c.order, imported, fields, &rows);
 
       books::RecordStore expected(&fields);
       std::vector<std::string> expectedRows;

@@ -199,8 +199,8 @@ TEST(TextFieldReaderTest, RunsReadLikeSingleBytes) {
       "\x02\x03x\r\n ,  ,\"\",\"\r\n" +
       std::string(250, 'f') + "   \r\n" + std::string(40, ' ') + "g\r\n";
   const std::vector<std::vector<Delimiter>> delimiterSets = {
-      {kComma, kCrLf},   {kComma},          {kComma, kComma, kComma, kCrLf},
-      {kTab, kCrLf},     {kSingleSpace},    {kCrLf},
+      {kComma, kCrLf},   {kComma},           {kComma, kComma, kComma, kCrLf},
+      {kTab, kCrLf},     {kSingleSpace},     {kCrLf},
       {kMultipleSpaces}, {kNonAlphaNumeric}, {kSingleSpace, kComma, kTab, kCrLf}};
   for (const std::string& text : {tricky + tricky + tricky, tricky + "h\x1A" + tricky}) {
     config_test::TempDir dir;
@@ -229,8 +229,8 @@ TEST(TextFieldReaderTest, RunsReadLikeSingleBytes) {
       std::vector<Field> cleaned;
       for (std::size_t k = 0;; k = (k + 1) % delimiters.size()) {
         std::size_t size = 99;
-        int n = cleanReader.ReadCleanField(buffer, memory, kImportFieldMaximum,
-                                           {1, delimiters[k]}, &size);
+        int n = cleanReader.ReadCleanField(buffer, memory, kImportFieldMaximum, {1, delimiters[k]},
+                                           &size);
         if (n == 0) break;
         EXPECT_EQ(size, std::strlen(buffer));
         cleaned.push_back({n, buffer});

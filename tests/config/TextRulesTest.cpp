@@ -94,10 +94,18 @@ TEST(TextRulesTest, LongTextsCapitaliseAsByteByByte) {
   const std::string alphabet =
       std::string("aZAz@[`{ '-\"Mc.9\t") +
       "\x8A\x9A\xFF\x9F\xDF\xB5\xC0\xDE\xE0\xFE\xD7\xF7\x7F\x83\xAA\xBA\xC9\xE9";
-  std::vector<std::string> texts = {
-      "MCDONALD-O'BRIEN", "mary ann  van der BERG", "\"QUOTED TEXT OF SOME LENGTH\"",
-      "\"", "\"\"", "\"ab", "ab\"", "\"\xC9LISE \xD8STERGAARD\"", "12345678",
-      "        x", "ABCDEFG H", "ABCDEFGH I"};
+  std::vector<std::string> texts = {"MCDONALD-O'BRIEN",
+                                    "mary ann  van der BERG",
+                                    "\"QUOTED TEXT OF SOME LENGTH\"",
+                                    "\"",
+                                    "\"\"",
+                                    "\"ab",
+                                    "ab\"",
+                                    "\"\xC9LISE \xD8STERGAARD\"",
+                                    "12345678",
+                                    "        x",
+                                    "ABCDEFG H",
+                                    "ABCDEFGH I"};
   std::string every;
   for (int c = 0; c < 256; ++c) every += {static_cast<char>(c), static_cast<char>(c), ' '};
   texts.push_back(every);
@@ -118,7 +126,8 @@ TEST(TextRulesTest, LongTextsCapitaliseAsByteByByte) {
   };
   for (const std::string& text : texts) {
     std::string expected = text;
-    for (std::size_t i = 0; i < text.size(); ++i) expected[i] = alone(i == 0 ? ' ' : text[i - 1], text[i]);
+    for (std::size_t i = 0; i < text.size(); ++i)
+      expected[i] = alone(i == 0 ? ' ' : text[i - 1], text[i]);
     std::string capitalised = text;
     CapitaliseWords(capitalised);
     EXPECT_EQ(capitalised, expected) << text;
