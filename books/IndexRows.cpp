@@ -1,6 +1,7 @@
 #include "books/IndexRows.h"
 
 #include <algorithm>
+#include <array>
 #include <mutex>
 #include <shared_mutex>
 #include <unordered_map>
@@ -12,6 +13,10 @@ namespace {
 
 bool TextBelow(std::string_view a, std::string_view b) {
   return a < b;
+}
+
+bool RowBelow(const IndexRow& a, const IndexRow& b) {
+  return TextBefore(a.text, b.text);
 }
 
 }  // namespace
@@ -71,7 +76,7 @@ void IndexRows::InsertOrdered(std::vector<IndexRow> ordered) {
   merged.reserve(rows_.size() + ordered.size());
   std::size_t old = 0;
   for (Row& row : ordered) {
-    while (old < rows_.size() && TextBelow(rows_[old].text, row.text))
+    while (old < rows_.size() && RowBelow(rows_[old], row))
       merged.push_back(std::move(rows_[old++]));
     merged.push_back(std::move(row));
   }
@@ -144,8 +149,7 @@ void IndexRows::RefreshTexts(const RecordStore& store, int n) {
     std::shared_lock lock(store.Mutex());
     for (Row& row : rows_) row.text = IndexRowText(store, row.id, n);
   }
-  std::stable_sort(rows_.begin(), rows_.end(),
-                   [](const Row& a, const Row& b) { return TextBelow(a.text, b.text); });
+  std::stable_sort(rows_.begin(), rows_.end(), RowBelow);
 }
 
 std::ptrdiff_t IndexRows::FindById(RecordId id) const {
@@ -272,6 +276,37 @@ std::uint32_t KeyRow(BatchKey key) {
   return ~static_cast<std::uint32_t>(key);
 }
 
+// From this many keys on, a sort by their four bytes goes a byte at a time.
+constexpr std::size_t kRadixKeys = 2048;
+
+// Sorts keys by their high halves (the four bytes), a byte at a time from
+// the last: keys of equal bytes keep their order, so that keys in the order
+// of their low halves end as a sort of the whole keys leaves them.
+void RadixSortBytes(BatchKey* keys, std::size_t count) {
+  std::vector<std::array<std::size_t, 256>> counts(4);
+  for (auto& c : counts) c.fill(0);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto bytes = static_cast<std::uint32_t>(keys[i] >> 32);
+    for (int b = 0; b < 4; ++b) ++counts[b][(bytes >> (8 * b)) & 0xFF];
+  }
+  std::vector<BatchKey> scratch(count);
+  BatchKey* from = keys;
+  BatchKey* to = scratch.data();
+  for (int b = 0; b < 4; ++b) {
+    const int shift = 32 + 8 * b;
+    if (counts[b][(keys[0] >> shift) & 0xFF] == count) continue;  // one value: nothing moves
+    std::size_t at = 0;
+    for (std::size_t& c : counts[b]) {
+      const std::size_t n = c;
+      c = at;
+      at += n;
+    }
+    for (std::size_t i = 0; i < count; ++i) to[counts[b][(from[i] >> shift) & 0xFF]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::copy(from, from + count, keys);
+}
+
 // Orders keys[first, last), whose texts share their first depth bytes: by the
 // next four bytes, then each run that ties on them by the bytes after; a few
 // keys by their whole texts. Each level reads every text of its run once.
@@ -290,7 +325,10 @@ void OrderBatchRun(const IndexRow* rows, std::vector<BatchKey>& keys, std::size_
     for (auto key = begin; key != end; ++key)
       *key = MakeBatchKey(rows[KeyRow(*key)].text, depth, KeyRow(*key));
   }
-  std::sort(begin, end);
+  if (last - first < kRadixKeys)
+    std::sort(begin, end);
+  else
+    RadixSortBytes(keys.data() + first, last - first);
   for (std::size_t i = first; i < last;) {
     const std::uint32_t bytes = static_cast<std::uint32_t>(keys[i] >> 32);
     std::size_t j = i + 1;
@@ -305,9 +343,12 @@ void OrderBatchRun(const IndexRow* rows, std::vector<BatchKey>& keys, std::size_
 // OrderRowsForInsert for rows[0, count).
 bool OrderRange(IndexRow* rows, std::size_t count, std::stop_token stop) {
   if (count < 2) return true;
+  // The later rows first, as a sort of the whole keys would leave ties.
   std::vector<BatchKey> keys(count);
-  for (std::size_t i = 0; i < count; ++i)
-    keys[i] = MakeBatchKey(rows[i].text, 0, static_cast<std::uint32_t>(i));
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t row = count - 1 - i;
+    keys[i] = MakeBatchKey(rows[row].text, 0, static_cast<std::uint32_t>(row));
+  }
   if (stop.stop_requested()) return false;
   OrderBatchRun(rows, keys, 0, keys.size(), 0);
   if (stop.stop_requested()) return false;
@@ -326,13 +367,12 @@ constexpr std::size_t kMergeBuffer = 65536;
 // shorter of the rest waits in a buffer.
 void MergeRuns(IndexRow* rows, std::size_t first, std::size_t middle, std::size_t last) {
   if (first == middle || middle == last) return;
-  const auto below = [](const IndexRow& a, const IndexRow& b) { return TextBelow(a.text, b.text); };
   // Earlier rows below every later row stay in front; later rows above
   // every earlier row stay at the end.
   first = static_cast<std::size_t>(
-      std::lower_bound(rows + first, rows + middle, rows[middle], below) - rows);
+      std::lower_bound(rows + first, rows + middle, rows[middle], RowBelow) - rows);
   last = static_cast<std::size_t>(
-      std::upper_bound(rows + middle, rows + last, rows[middle - 1], below) - rows);
+      std::upper_bound(rows + middle, rows + last, rows[middle - 1], RowBelow) - rows);
   if (first == middle || middle == last) return;
   if (std::min(middle - first, last - middle) > kMergeBuffer) {
     // Too long for the buffer: the middle row of the longer run and where it
@@ -342,11 +382,11 @@ void MergeRuns(IndexRow* rows, std::size_t first, std::size_t middle, std::size_
     if (middle - first >= last - middle) {
       earlierCut = first + (middle - first) / 2;
       laterCut = static_cast<std::size_t>(
-          std::upper_bound(rows + middle, rows + last, rows[earlierCut], below) - rows);
+          std::upper_bound(rows + middle, rows + last, rows[earlierCut], RowBelow) - rows);
     } else {
       laterCut = middle + (last - middle) / 2;
       earlierCut = static_cast<std::size_t>(
-          std::lower_bound(rows + first, rows + middle, rows[laterCut], below) - rows);
+          std::lower_bound(rows + first, rows + middle, rows[laterCut], RowBelow) - rows);
     }
     std::rotate(rows + earlierCut, rows + middle, rows + laterCut);
     const std::size_t between = earlierCut + (laterCut - middle);
@@ -362,7 +402,7 @@ void MergeRuns(IndexRow* rows, std::size_t first, std::size_t middle, std::size_
     std::size_t earlier = middle;
     std::size_t next = later.size();
     while (next > 0) {
-      if (earlier > first && !TextBelow(rows[earlier - 1].text, later[next - 1].text))
+      if (earlier > first && !RowBelow(rows[earlier - 1], later[next - 1]))
         rows[--out] = std::move(rows[--earlier]);
       else
         rows[--out] = std::move(later[--next]);
@@ -376,7 +416,7 @@ void MergeRuns(IndexRow* rows, std::size_t first, std::size_t middle, std::size_
   std::size_t later = middle;
   std::size_t next = 0;
   while (next < earlier.size()) {
-    if (later < last && !TextBelow(earlier[next].text, rows[later].text))
+    if (later < last && !RowBelow(earlier[next], rows[later]))
       rows[out++] = std::move(rows[later++]);
     else
       rows[out++] = std::move(earlier[next++]);

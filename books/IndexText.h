@@ -6,6 +6,7 @@
 // std::string_view (or converts to a std::string); compares as a view,
 // byte by byte.
 
+#include <bit>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +22,12 @@ class IndexText {
   IndexText(std::string_view text) { Assign(text); }  // NOLINT: implicit by design
   IndexText(const std::string& text) : IndexText(std::string_view(text)) {}  // NOLINT
   IndexText(const char* text) : IndexText(std::string_view(text)) {}         // NOLINT
-  IndexText(const IndexText& other) { Assign(other.view()); }
+  IndexText(const IndexText& other) {
+    if (other.Tag() != kOnHeap)
+      std::memcpy(bytes_, other.bytes_, sizeof bytes_);
+    else
+      Assign(other.view());
+  }
   IndexText(IndexText&& other) noexcept {
     std::memcpy(bytes_, other.bytes_, sizeof bytes_);
     std::memset(other.bytes_, 0, sizeof other.bytes_);
@@ -61,6 +67,16 @@ class IndexText {
   // Bytes held on the heap (0 for a text kept in place).
   std::size_t HeapBytes() const noexcept { return Tag() != kOnHeap ? 0 : HeapSize(); }
 
+  // a < b, for two texts in place by two comparisons of integers: the bytes
+  // after a text are zeros and its length comes last, so that the sixteen
+  // bytes in order of significance order as the texts do.
+  friend bool TextBefore(const IndexText& a, const IndexText& b) noexcept {
+    if (a.Tag() == kOnHeap || b.Tag() == kOnHeap) return a.view() < b.view();
+    const std::uint64_t a0 = HighFirst(a.bytes_), b0 = HighFirst(b.bytes_);
+    if (a0 != b0) return a0 < b0;
+    return HighFirst(a.bytes_ + 8) < HighFirst(b.bytes_ + 8);
+  }
+
   friend bool operator==(const IndexText& a, std::string_view b) noexcept { return a.view() == b; }
   friend std::strong_ordering operator<=>(const IndexText& a, std::string_view b) noexcept {
     return a.view() <=> b;
@@ -70,6 +86,12 @@ class IndexText {
   static constexpr std::size_t kInPlace = 15;
   static constexpr unsigned char kOnHeap = 0xFF;
 
+  static std::uint64_t HighFirst(const char* bytes) noexcept {
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    if constexpr (std::endian::native == std::endian::little) value = __builtin_bswap64(value);
+    return value;
+  }
   unsigned char Tag() const noexcept { return static_cast<unsigned char>(bytes_[kInPlace]); }
   char* HeapData() const noexcept {
     char* data = nullptr;

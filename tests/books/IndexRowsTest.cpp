@@ -459,6 +459,27 @@ TEST(IndexTextTest, KeepsEveryByteAcrossThePlaceAndHeapForms) {
   EXPECT_LT(IndexText("z"), high);
   EXPECT_GT(onHeap, std::string_view(fifteen));
   EXPECT_EQ(IndexText(std::string_view("abc\0def", 7)).size(), 7u);
+  // The quick comparison of texts in place against byte order, every pair.
+  using namespace std::string_view_literals;
+  const std::string_view texts[] = {"",
+                                    "a",
+                                    "ab",
+                                    "ab\0"sv,
+                                    "ab\x01",
+                                    "abcdefgh",
+                                    "abcdefgh\0"sv,
+                                    "abcdefghi",
+                                    "abcdefgi",
+                                    "\xE9",
+                                    "z",
+                                    "aaaaaaaaaaaaaaa",
+                                    "aaaaaaaaaaaaaab",
+                                    "aaaaaaaaaaaaaaaa",
+                                    "aaaaaaaaaaaaaa\xFF"};
+  for (const std::string_view a : texts) {
+    for (const std::string_view b : texts)
+      EXPECT_EQ(TextBefore(IndexText(a), IndexText(b)), a < b) << a << " | " << b;
+  }
 }
 
 // Rows ordered in chunks as they arrive, on a worker or not, against
