@@ -49,8 +49,9 @@ std::string IndexRowText(const RecordStore& store, RecordId id, int n);
 bool OrderRowsForInsert(std::vector<IndexRow>& rows, std::stop_token stop = {});
 
 // Rows that arrive in chunks, put in order as they come: each chunk becomes
-// an ordered run and runs of about equal length are merged, so that when the
-// last chunk is in, what is left is one merge into the rows before it. The
+// an ordered run and runs of about equal length are merged; MergeAll, run
+// while waiting for the next chunk, leaves one run, so that when the last
+// chunk is in, what is left is about one merge into the rows before it. The
 // rows end in the order OrderRowsForInsert gives all of them in the order
 // they came. Beside the rows it needs room for 65536 of them while it
 // merges, and 8 bytes per row of one chunk while it orders it.

@@ -268,8 +268,8 @@ std::vector<RecordId> IndexModel::RemoveSelectedRows() {
 
 void IndexModel::SortByField(int field, bool dateOrder) {
   if (book_ == nullptr || field < 0) return;
-  // The rows waiting so far are sorted too.
-  if (!pending_.empty()) Flush();
+  // The rows waiting or being ordered so far are sorted too.
+  if (!pending_.empty() || orderingOpen_) Flush();
   if (ordering_ != nullptr) {
     CancelSort();
     queuedSortField_ = field;

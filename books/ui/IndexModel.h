@@ -2,7 +2,8 @@
 // The item model of a book's index list: the rows of books::IndexRows and the
 // book's index columns. Column 0 shows each row's own text; every other cell
 // is read from the book's store when the list asks for it. While redrawing is
-// off, inserted rows wait and join the list at once when it is switched on.
+// off, inserted rows wait and join the list at once when it is switched on;
+// during a load a worker orders them in chunks meanwhile.
 // User-interface thread only.
 //
 // Big batches and column sorts are ordered by workers registered with the

@@ -352,9 +352,9 @@ TEST_F(BookViewTest, ABigLoadIsOrderedAsItArrivesAndClosesCleanlyMidway) {
     auto* loading = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(path));
     ASSERT_NE(loading, nullptr);
     ASSERT_TRUE(test_qt::PumpUntil([&] {
-      return loaded ? !loading->BookFile()->IsLoading()
-                    : loading->GetBookView()->RowCount() > 70000 ||
-                          !loading->BookFile()->IsLoading();
+      return loaded
+                 ? !loading->BookFile()->IsLoading()
+                 : loading->GetBookView()->RowCount() > 70000 || !loading->BookFile()->IsLoading();
     }));
     ASSERT_TRUE(manager->Close(loading));
     QCoreApplication::processEvents();
@@ -362,6 +362,25 @@ TEST_F(BookViewTest, ABigLoadIsOrderedAsItArrivesAndClosesCleanlyMidway) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(manager->Documents().empty());
   }
+  // A column click while the chunks are being ordered: the sort follows
+  // the rows that had come, and the rest join it (sorted by the rows' own
+  // texts, which are never empty here, they stand as before).
+  auto* sorting = dynamic_cast<CCorvellaDoc*>(manager->OpenDocumentFile(path));
+  ASSERT_NE(sorting, nullptr);
+  int sorts = 0;
+  QObject::connect(sorting->GetBookView()->Model(), &IndexModel::sorted, [&sorts] { ++sorts; });
+  ASSERT_TRUE(test_qt::PumpUntil([&] {
+    return sorting->GetBookView()->RowCount() > 70000 || !sorting->BookFile()->IsLoading();
+  }));
+  ClickHeader(sorting->GetBookView(), 0);
+  ASSERT_TRUE(test_qt::PumpUntil([&] {
+    return !sorting->BookFile()->IsLoading() && !sorting->GetBookView()->Model()->Busy();
+  }));
+  EXPECT_EQ(sorts, 1);
+  EXPECT_EQ(sorting->GetBookView()->Rows().Ids(), expected.Ids());
+  ASSERT_TRUE(manager->Close(sorting));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
   // Only the questions about the large file.
   for (const platform::MessageBoxRequest& box : boxes.Boxes())
     EXPECT_EQ(box.icon, platform::MessageIcon::Question);
