@@ -19,16 +19,19 @@
 #include "books/IndexRows.h"
 #include "books/RecordStore.h"
 
-// Every allocation of the program is counted, so that a benchmark can take
-// the most that was held at once, by all threads, over a stretch of work.
+// While a PeakMeter is alive every allocation of the program is counted, so
+// that a benchmark can take the most that was held at once, by all threads,
+// over a stretch of work (the other benchmarks pay for no counting).
 namespace {
 
+std::atomic<bool> counting{false};
 std::atomic<std::int64_t> liveBytes{0};
 std::atomic<std::int64_t> peakBytes{0};
 
 void* Allocate(std::size_t size) {
   void* block = std::malloc(size != 0 ? size : 1);
   if (block == nullptr) throw std::bad_alloc();
+  if (!counting.load(std::memory_order_relaxed)) return block;
   const std::int64_t live = liveBytes += static_cast<std::int64_t>(malloc_usable_size(block));
   std::int64_t peak = peakBytes.load();
   while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
@@ -38,18 +41,24 @@ void* Allocate(std::size_t size) {
 
 void Free(void* block) noexcept {
   if (block == nullptr) return;
-  liveBytes -= static_cast<std::int64_t>(malloc_usable_size(block));
+  if (counting.load(std::memory_order_relaxed))
+    liveBytes -= static_cast<std::int64_t>(malloc_usable_size(block));
   std::free(block);
 }
 
-// Peak bytes held since the last call, above what was held then.
+// The most bytes held at once while it lives, beyond what was held before
+// (blocks it did not see allocated are not freed meanwhile).
 class PeakMeter {
  public:
-  PeakMeter() : start_(liveBytes.load()) { peakBytes = start_; }
-  std::int64_t Peak() const { return peakBytes.load() - start_; }
-
- private:
-  std::int64_t start_;
+  PeakMeter() {
+    liveBytes = 0;
+    peakBytes = 0;
+    counting = true;
+  }
+  ~PeakMeter() { counting = false; }
+  PeakMeter(const PeakMeter&) = delete;
+  PeakMeter& operator=(const PeakMeter&) = delete;
+  std::int64_t Peak() const { return peakBytes.load(); }
 };
 
 }  // namespace
@@ -166,9 +175,9 @@ void BM_IndexPeakDuringLoad(benchmark::State& state) {
                          std::make_move_iterator(batch.end()));
         }
         if (pending.size() >= kChunk) {
-          // A loader takes longer to read a chunk's records (about 20 ms in
-          // the real window) than the worker to order them (about 4 ms):
-          // each chunk finds the one before taken up.
+          // A loader takes longer to read a chunk's records than the worker
+          // to order them (in the real window about 6 ms against 3): each
+          // chunk finds the one before taken up.
           while (worker->Waiting() != 0) std::this_thread::yield();
           worker->Hand(std::move(pending), false);
           pending = {};
