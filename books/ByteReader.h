@@ -25,6 +25,8 @@ class MemoryByteReader final : public ByteReader {
 
   std::ptrdiff_t Read(void* destination, std::size_t n) override {
     const std::size_t count = n < bytes_.size() - position_ ? n : bytes_.size() - position_;
+    // No bytes may mean no storage at all (data() null), which memcpy must not see.
+    if (count == 0) return 0;
     std::memcpy(destination, bytes_.data() + position_, count);
     position_ += count;
     return static_cast<std::ptrdiff_t>(count);
