@@ -508,7 +508,7 @@ TEST(ChunkedOrderTest, RunsGiveWhatOneByOneInsertionGives) {
       {"a single chunk", {5000}, [](int i) { return std::to_string(i % 91); }},
       {"runs longer than a merge holds aside",
        {70000, 90000},
-       [](int i) { return std::to_string((i * 7919) % 1000); },
+       [](int i) { return std::to_string(static_cast<long long>(i) * 7919 % 1000); },
        300000},
   };
   for (const Case& c : cases) {
