@@ -36,20 +36,21 @@ void AppendTwoDigits(std::string& out, unsigned value) {
   while (n > 0) out.push_back(digits[--n]);
 }
 
-}  // namespace
-
-std::string RecordDateStamp() {
+// The stamp of now, valid in this thread until the next call. It starts an
+// area of 32 bytes, so that it may be packed as a padded text.
+std::string_view StampNow() {
   const platform::LocalDateTime now = platform::LocalTimeNow();
   // An import stamps a million records within a few seconds: the text of
   // the last second is kept per thread.
   struct Last {
     int year = -1, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    std::string stamp;
+    char text[32] = {};
+    std::size_t size = 0;
   };
   thread_local Last last;
   if (last.year == now.year && last.month == now.month && last.day == now.day &&
       last.hour == now.hour && last.minute == now.minute && last.second == now.second)
-    return last.stamp;
+    return {last.text, last.size};
   std::string stamp;
   stamp.reserve(24);
   AppendTwoDigits(stamp, static_cast<unsigned>(now.month));
@@ -63,8 +64,16 @@ std::string RecordDateStamp() {
   AppendTwoDigits(stamp, static_cast<unsigned>(now.minute));
   stamp.push_back(':');
   AppendTwoDigits(stamp, static_cast<unsigned>(now.second));
-  last = Last{now.year, now.month, now.day, now.hour, now.minute, now.second, stamp};
-  return stamp;
+  last = Last{now.year, now.month, now.day, now.hour, now.minute, now.second};
+  last.size = std::min(stamp.size(), sizeof last.text);
+  std::memcpy(last.text, stamp.data(), last.size);
+  return {last.text, last.size};
+}
+
+}  // namespace
+
+std::string RecordDateStamp() {
+  return std::string(StampNow());
 }
 
 // One block of 1400 slots. Slots are first used in index order, so the slots
@@ -288,9 +297,10 @@ RecordId RecordStore::AddRecord(RecordBuffer* buffer, StoreError* error) {
   EnsureRecordBuffer(buffer);
   if (fields_ != nullptr) {
     const int field = fields_->FindLastUpdateField();
-    if (field >= 0) SetBufferField(buffer, field, RecordDateStamp());
+    if (field >= 0) SetBufferField(buffer, field, StampNow());
   }
-  const std::uint32_t n = RecordBufferLength(buffer);
+  MeasuredRecord measured;
+  const std::uint32_t n = RecordBufferLength(buffer, &measured);
   if (n > kMaxDataLength) {
     if (error) *error = StoreError::TooLong;
     return 0;
@@ -298,11 +308,32 @@ RecordId RecordStore::AddRecord(RecordBuffer* buffer, StoreError* error) {
   const RecordId id = AllocRecord(n, error);
   if (id == 0) return 0;
   std::uint8_t* image = RecordData(id);
+  PackRecord(*buffer, measured, image);
   SetImageNextId(image, head_);
-  SetImageDataLength(image, static_cast<std::uint16_t>(n));
-  SetImageLinksLength(image, 0);
   head_ = id;
-  PackRecord(buffer, image);
+  return id;
+}
+
+int RecordStore::StampField() const {
+  return fields_ != nullptr ? fields_->FindLastUpdateField() : -1;
+}
+
+RecordId RecordStore::AddRecord(FieldTexts& texts, int stampField, StoreError* error) {
+  if (stampField >= 0) {
+    texts.text[stampField] = StampNow();
+    texts.filled |= 1u << stampField;
+  }
+  const std::size_t n = FieldTextsLength(texts);
+  if (n > kMaxDataLength) {
+    if (error) *error = StoreError::TooLong;
+    return 0;
+  }
+  const RecordId id = AllocRecord(n, error);
+  if (id == 0) return 0;
+  std::uint8_t* image = RecordData(id);
+  PackFieldTexts(texts, n, image);
+  SetImageNextId(image, head_);
+  head_ = id;
   return id;
 }
 

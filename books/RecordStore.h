@@ -72,6 +72,14 @@ class RecordStore {
   // Packs the buffer as a new record at the head, after stamping the book's
   // Last Update field (the caller's buffer receives the stamp). 0 on failure.
   RecordId AddRecord(RecordBuffer* buffer, StoreError* error = nullptr);
+  // The field AddRecord stamps with the Last Update time; -1 for none.
+  int StampField() const;
+  // AddRecord for a record without links from texts of known length: the
+  // image AddRecord packs from a buffer of those texts. The stamp goes into
+  // `texts`, viewing text kept until this thread's next add. stampField is
+  // what StampField() gives, looked up once by a caller that adds many
+  // records in one hold of the lock.
+  RecordId AddRecord(FieldTexts& texts, int stampField, StoreError* error = nullptr);
   // A slot with room for an image of n data bytes, not written, not chained.
   RecordId AllocRecord(std::size_t n, StoreError* error = nullptr);
   // Checks an image from outside (clipboard, network) and inserts a copy at

@@ -1,6 +1,7 @@
 #include "books/StoredRecord.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace books {
@@ -123,47 +124,98 @@ bool AddBufferLink(RecordBuffer* buffer, std::string_view text) {
   return true;
 }
 
-std::uint32_t RecordBufferLength(RecordBuffer* buffer) {
-  EnsureRecordBuffer(buffer);
-  std::size_t total = 0;
-  for (int k = 0; k <= kNotesField; ++k) total += BufferFieldText(*buffer, k).size();
-  const std::size_t count = LinkCountOf(*buffer);
-  for (std::size_t i = 0; i < count; ++i) total += BufferLinkText(*buffer, i).size();
-  total += 2 * count + 2;
-  buffer->totalLength = static_cast<std::int32_t>(total);
-  return static_cast<std::uint32_t>(total);
+namespace {
+
+// Copies a text inline: most are a few bytes long, where a call to memcpy per
+// field costs more than the copy. Overlapping moves of 16, 8, 4 bytes or
+// single bytes cover the text exactly, touching no byte outside it.
+inline void CopyText(std::uint8_t* to, const char* from, std::size_t n) {
+  if (n > 64) {
+    std::memcpy(to, from, n);
+  } else if (n >= 16) {
+    for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n != 0) {
+    to[0] = static_cast<std::uint8_t>(from[0]);
+    to[n / 2] = static_cast<std::uint8_t>(from[n / 2]);
+    to[n - 1] = static_cast<std::uint8_t>(from[n - 1]);
+  }
 }
 
-void PackRecord(RecordBuffer* buffer, std::uint8_t* image) {
-  EnsureRecordBuffer(buffer);
+// Fields 0-28 of an image whose data area holds dataLength bytes, all of
+// them written after the texts: every header length (zero for the fields not
+// filled), then the filled texts back to back. Padded texts go in 16-byte
+// steps while the steps stay inside the data area; what a step writes past
+// its text, the texts and bytes after it overwrite. Returns the bytes written.
+std::size_t PackTexts(const FieldTexts& texts, std::size_t dataLength, std::uint8_t* image) {
   std::uint8_t* data = image + kRecordHeaderSize;
-  const std::size_t dataLength = static_cast<std::uint32_t>(buffer->totalLength);
+  std::memset(image, 0, kShortFieldCount);
+  StoreU16(image + kNotesLengthOffset, 0);
+  std::size_t offset = 0;
+  for (std::uint32_t m = texts.filled & FieldTexts::kAllFields; m != 0; m &= m - 1) {
+    const int k = std::countr_zero(m);
+    const std::size_t n = texts.text[k].size();
+    if (n == 0) continue;  // most fields are empty
+    if (k < kShortFieldCount) {
+      image[k] = static_cast<std::uint8_t>(n);
+    } else {
+      StoreU16(image + kNotesLengthOffset, static_cast<std::uint16_t>(n));
+    }
+    const char* from = texts.text[k].data();
+    if (texts.padded && offset + n + 15 <= dataLength) {
+      for (std::size_t i = 0; i < n; i += 16) std::memcpy(data + offset + i, from + i, 16);
+    } else {
+      CopyText(data + offset, from, n);
+    }
+    offset += n;
+  }
+  return offset;
+}
+
+std::uint32_t MeasureBuffer(const RecordBuffer& buffer, MeasuredRecord* measured) {
+  std::size_t total = 0;
+  for (int k = 0; k <= kNotesField; ++k) {
+    measured->fields.text[k] = BufferFieldText(buffer, k);
+    total += measured->fields.text[k].size();
+  }
+  measured->fields.filled = FieldTexts::kAllFields;
+  measured->fields.padded = true;  // the buffer's own areas
+  const std::size_t count = LinkCountOf(buffer);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t n = BufferLinkText(buffer, i).size();
+    measured->linkLength[i] = static_cast<std::uint16_t>(n);
+    total += n;
+  }
+  measured->linkCount = count;
+  total += 2 * count + 2;
+  measured->length = static_cast<std::uint32_t>(total);
+  return measured->length;
+}
+
+void PackMeasured(const RecordBuffer& buffer, const MeasuredRecord& measured,
+                  std::size_t dataLength, std::uint8_t* image) {
+  std::uint8_t* data = image + kRecordHeaderSize;
   SetImageDataLength(image, static_cast<std::uint16_t>(dataLength));
   SetImageLinksLength(image, 0);
+  std::size_t offset = PackTexts(measured.fields, dataLength, image);
 
-  std::size_t offset = 0;
-  for (int k = 0; k < kShortFieldCount; ++k) {
-    const std::string_view text = BufferFieldText(*buffer, k);
-    image[k] = static_cast<std::uint8_t>(text.size());
-    std::memcpy(data + offset, text.data(), text.size());
-    offset += text.size();
-  }
-  const std::string_view notes = BufferFieldText(*buffer, kNotesField);
-  StoreU16(image + kNotesLengthOffset, static_cast<std::uint16_t>(notes.size()));
-  std::memcpy(data + offset, notes.data(), notes.size());
-  offset += notes.size();
-
-  const std::size_t count = LinkCountOf(*buffer);
+  const std::size_t count = measured.linkCount;
   if (count != 0) {
     std::uint8_t* area = data + offset;
     area[0] = static_cast<std::uint8_t>(count);
     area[1] = 0;
     std::size_t place = LinksArea::TextsOffset(count);
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string_view link = BufferLinkText(*buffer, i);
-      StoreU16(area + LinksArea::kHeadSize + 2 * i, static_cast<std::uint16_t>(link.size()));
-      std::memcpy(area + place, link.data(), link.size());
-      place += link.size();
+      const std::size_t n = measured.linkLength[i];
+      StoreU16(area + LinksArea::kHeadSize + 2 * i, static_cast<std::uint16_t>(n));
+      std::memcpy(area + place, buffer.links[i], n);
+      place += n;
     }
     SetImageLinksLength(image, static_cast<std::uint16_t>(place));
     offset += place;
@@ -171,6 +223,58 @@ void PackRecord(RecordBuffer* buffer, std::uint8_t* image) {
   // The spare bytes of a record without links are zeroed, so that an image
   // copied out whole (clipboard, network) carries no stale bytes.
   if (dataLength > offset) std::memset(data + offset, 0, dataLength - offset);
+}
+
+}  // namespace
+
+std::size_t FieldTextsLength(const FieldTexts& texts) {
+  std::size_t total = 2;
+  for (std::uint32_t m = texts.filled & FieldTexts::kAllFields; m != 0; m &= m - 1) {
+    total += texts.text[std::countr_zero(m)].size();
+  }
+  return total;
+}
+
+void PackFieldTexts(const FieldTexts& texts, std::size_t dataLength, std::uint8_t* image) {
+  // A short image is put together aside and copied at once: many small
+  // writes straight into the store's fresh memory cost more than one copy.
+  constexpr std::size_t kStaged = 1024;
+  std::uint8_t staged[kRecordHeaderSize + kStaged + 16];
+  std::uint8_t* to = dataLength <= kStaged ? staged : image;
+  const std::size_t room = to == staged ? kStaged + 16 : dataLength;
+  const std::size_t offset = PackTexts(texts, room, to);
+  std::uint8_t* data = to + kRecordHeaderSize;
+  data[offset] = 0;
+  data[offset + 1] = 0;
+  SetImageDataLength(to, static_cast<std::uint16_t>(offset + 2));
+  SetImageLinksLength(to, 0);
+  if (to == staged) {
+    std::memcpy(image, staged, kNextIdOffset);
+    std::memcpy(image + kRecordHeaderSize, data, dataLength);
+  }
+}
+
+std::uint32_t RecordBufferLength(RecordBuffer* buffer) {
+  MeasuredRecord measured;
+  return RecordBufferLength(buffer, &measured);
+}
+
+std::uint32_t RecordBufferLength(RecordBuffer* buffer, MeasuredRecord* measured) {
+  EnsureRecordBuffer(buffer);
+  const std::uint32_t total = MeasureBuffer(*buffer, measured);
+  buffer->totalLength = static_cast<std::int32_t>(total);
+  return total;
+}
+
+void PackRecord(RecordBuffer* buffer, std::uint8_t* image) {
+  EnsureRecordBuffer(buffer);
+  MeasuredRecord measured;
+  MeasureBuffer(*buffer, &measured);
+  PackMeasured(*buffer, measured, static_cast<std::uint32_t>(buffer->totalLength), image);
+}
+
+void PackRecord(const RecordBuffer& buffer, const MeasuredRecord& measured, std::uint8_t* image) {
+  PackMeasured(buffer, measured, measured.length, image);
 }
 
 void UnpackRecord(const std::uint8_t* image, RecordBuffer* buffer) {

@@ -135,16 +135,50 @@ std::string_view BufferLinkText(const RecordBuffer& buffer, std::size_t i);
 void SetBufferField(RecordBuffer* buffer, int k, std::string_view text);
 bool AddBufferLink(RecordBuffer* buffer, std::string_view text);
 
+// The texts of fields 0-28 of a record without links, each of known length
+// (at most 255 bytes for fields 0-27, 65,535 for the notes): text[k] is field
+// k's. Only the fields marked in `filled` (bit k for field k) are looked at,
+// the others taking no room, so that a record of few fields costs only those.
+struct FieldTexts {
+  static constexpr std::uint32_t kAllFields = (1u << (kNotesField + 1)) - 1;
+  std::string_view text[kNotesField + 1];
+  std::uint32_t filled = kAllFields;
+  // Set when each text may be read in whole 16-byte steps, its length rounded
+  // up: it starts an area at least that long, as a RecordBuffer's do. Short
+  // texts are then copied without a call per field.
+  bool padded = false;
+};
+
+// The data length of the image of `texts`: the texts and the empty links
+// area's two bytes. It may exceed kMaxDataLength: such a record cannot be stored.
+std::size_t FieldTextsLength(const FieldTexts& texts);
+// Writes the image of `texts` without links (the same bytes PackRecord gives
+// a buffer of these texts) into an image with room for its dataLength, what
+// FieldTextsLength gave, at most kMaxDataLength; the next id is left as it is.
+void PackFieldTexts(const FieldTexts& texts, std::size_t dataLength, std::uint8_t* image);
+
+// A buffer's texts measured once, for packing after the store has found room.
+struct MeasuredRecord {
+  FieldTexts fields;
+  std::size_t linkCount = 0;
+  std::uint16_t linkLength[kMaxLinks];
+  std::uint32_t length = 0;  // what RecordBufferLength returned
+};
+
 // Length that packing needs: the texts of fields 0-28, the first link-count
 // links, plus 2 x count + 2. Stored in the buffer's total length and returned.
 // Texts count up to their terminator or their limit; more than 255 links count
 // as 255. The result may exceed kMaxDataLength: such a record cannot be stored.
 std::uint32_t RecordBufferLength(RecordBuffer* buffer);
+// The same, keeping what was measured for PackRecord.
+std::uint32_t RecordBufferLength(RecordBuffer* buffer, MeasuredRecord* measured);
 
 // Writes the header lengths and the data of a buffer into an image whose data
 // area has room for RecordBufferLength bytes; the next id is left as it is.
 // The buffer's total length must be set and at most kMaxDataLength.
 void PackRecord(RecordBuffer* buffer, std::uint8_t* image);
+// The same from the texts RecordBufferLength measured, the buffer unchanged since.
+void PackRecord(const RecordBuffer& buffer, const MeasuredRecord& measured, std::uint8_t* image);
 
 // Fills a buffer from an image that passed CheckStoredRecord (the store only
 // holds such images). Every text is terminated and the link count is always

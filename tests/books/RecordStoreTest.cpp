@@ -205,6 +205,89 @@ TEST_F(RecordStoreTest, AddStampsTheLastUpdateField) {
   EXPECT_EQ(BufferFieldText(*plain, 27), "");
 }
 
+// A record added from texts of known length is the record AddRecord packs
+// from a buffer holding them, stamp included, byte for byte: in a freed slot
+// whose old bytes are still there, from exact texts and from a buffer's areas,
+// short images and long ones. Fields left out of `filled` take no room.
+TEST_F(RecordStoreTest, RecordsFromFieldTextsMatchRecordsFromBuffers) {
+  using Texts = std::vector<std::pair<int, std::string>>;
+  Texts full;
+  for (int k = 0; k < kShortFieldCount; ++k) full.push_back({k, std::string(255, 'a' + k % 26)});
+  full.push_back({kNotesField, std::string(65535 - 2 - 27 * 255 - 19, 'n')});
+  Texts varied;
+  for (int k = 0; k < kShortFieldCount; ++k) varied.push_back({k, std::string(k * 9 % 40, 'v')});
+  varied.push_back({kNotesField, "Notes"});
+  const struct Case {
+    const char* name;
+    Texts texts;
+    std::uint32_t filled;
+  } cases[] = {
+      {"empty", {}, FieldTexts::kAllFields},
+      {"a few fields",
+       {{3, "Lee"}, {0, "Ann"}, {9, "x"}, {kNotesField, "a note"}},
+       FieldTexts::kAllFields},
+      {"lengths 0 to 39", varied, FieldTexts::kAllFields},
+      {"fields left out", {{1, "kept"}, {5, "left out"}, {27, "stamped over"}}, 1u << 1},
+      {"long notes", {{2, "Roe"}, {kNotesField, std::string(3000, 'q')}}, FieldTexts::kAllFields},
+      {"every field full", full, FieldTexts::kAllFields},
+  };
+  for (const Case& c : cases) {
+    for (const bool padded : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.name << (padded ? ", padded" : ""));
+      RecordStore fromBuffer(&fields_), fromTexts(&fields_);
+      for (RecordStore* store : {&fromBuffer, &fromTexts}) {
+        auto junk = NewRecordBuffer();
+        for (int k = 0; k < kShortFieldCount; ++k) SetBufferField(junk.get(), k, "\xEE");
+        SetBufferField(junk.get(), kNotesField, std::string(65535 - 2 - 27 - 19, '\xEE'));
+        for (int i = 0; i < 3; ++i) ASSERT_NE(store->AddRecord(junk.get()), 0);
+        ASSERT_EQ(store->DeleteRecord(2), 1);
+      }
+
+      auto buffer = NewRecordBuffer();
+      for (const auto& [k, text] : c.texts) {
+        if (c.filled & (1u << k)) SetBufferField(buffer.get(), k, text);
+      }
+      const RecordId expected = fromBuffer.AddRecord(buffer.get());
+
+      auto areas = NewRecordBuffer();
+      FieldTexts texts;
+      texts.filled = c.filled;
+      texts.padded = padded;
+      for (const auto& [k, text] : c.texts) {
+        char* area = k < kShortFieldCount ? areas->text[k] : areas->notes;
+        std::memcpy(area, text.data(), text.size());
+        texts.text[k] = padded ? std::string_view(area, text.size()) : std::string_view(text);
+      }
+      const RecordId id = fromTexts.AddRecord(texts, fromTexts.StampField());
+      ASSERT_EQ(id, expected);
+      EXPECT_EQ(id, 2);
+      EXPECT_EQ(texts.text[27], "01/02/00 - 03:04:05");  // the caller sees the stamp
+      const std::uint8_t* a = fromTexts.RecordData(id);
+      const std::uint8_t* b = fromBuffer.RecordData(id);
+      const std::size_t size = kRecordHeaderSize + ImageDataLength(b);
+      EXPECT_EQ(Bytes(a, a + size), Bytes(b, b + size));
+      EXPECT_EQ(fromTexts.Head(), id);
+      EXPECT_EQ(ImageNextId(a), 3);
+      // The records around it keep their bytes.
+      EXPECT_EQ(fromTexts.FieldText(1, kNotesField), fromBuffer.FieldText(1, kNotesField));
+      EXPECT_EQ(fromTexts.FieldText(3, 0), "\xEE");
+    }
+  }
+
+  // Too long for a record: refused, nothing added.
+  FieldTexts texts;
+  const std::string notes(65535 - 2 - 18, 'n');
+  texts.text[kNotesField] = notes;
+  StoreError error = StoreError::None;
+  EXPECT_EQ(store_.AddRecord(texts, store_.StampField(), &error), 0);
+  EXPECT_EQ(error, StoreError::TooLong);
+  EXPECT_EQ(store_.RecordCount(), 0u);
+  texts.text[kNotesField] = std::string_view(notes).substr(1);
+  EXPECT_NE(store_.AddRecord(texts, store_.StampField(), &error), 0);
+  EXPECT_EQ(error, StoreError::None);
+  EXPECT_EQ(ImageDataLength(store_.RecordData(store_.Head())), 65535);
+}
+
 TEST_F(RecordStoreTest, RawInsertionKeepsItsStampAndGoesToTheHead) {
   auto buffer = NewRecordBuffer();
   SetBufferField(buffer.get(), 27, "05/06/97 - 01:02:03");
