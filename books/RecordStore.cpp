@@ -323,7 +323,9 @@ RecordId RecordStore::AddRecord(FieldTexts& texts, int stampField, StoreError* e
     texts.text[stampField] = StampNow();
     texts.filled |= 1u << stampField;
   }
-  const std::size_t n = FieldTextsLength(texts);
+  TextsImage aside;
+  const std::size_t packed = aside.Pack(texts);
+  const std::size_t n = packed != 0 ? packed : FieldTextsLength(texts);
   if (n > kMaxDataLength) {
     if (error) *error = StoreError::TooLong;
     return 0;
@@ -331,7 +333,11 @@ RecordId RecordStore::AddRecord(FieldTexts& texts, int stampField, StoreError* e
   const RecordId id = AllocRecord(n, error);
   if (id == 0) return 0;
   std::uint8_t* image = RecordData(id);
-  PackFieldTexts(texts, n, image);
+  if (packed != 0) {
+    aside.CopyTo(image);
+  } else {
+    PackFieldTexts(texts, n, image);
+  }
   SetImageNextId(image, head_);
   head_ = id;
   return id;

@@ -148,12 +148,16 @@ inline void CopyText(std::uint8_t* to, const char* from, std::size_t n) {
   }
 }
 
+constexpr std::size_t kTextsDoNotFit = ~std::size_t{0};
+
 // Fields 0-28 of an image whose data area holds dataLength bytes, all of
 // them written after the texts: every header length (zero for the fields not
 // filled), then the filled texts back to back. Padded texts go in 16-byte
 // steps while the steps stay inside the data area; what a step writes past
-// its text, the texts and bytes after it overwrite. Returns the bytes written.
-std::size_t PackTexts(const FieldTexts& texts, std::size_t dataLength, std::uint8_t* image) {
+// its text, the texts and bytes after it overwrite. Returns the bytes
+// written, or kTextsDoNotFit as soon as the texts would pass textsLimit.
+std::size_t PackTexts(const FieldTexts& texts, std::size_t dataLength, std::uint8_t* image,
+                      std::size_t textsLimit = kTextsDoNotFit) {
   std::uint8_t* data = image + kRecordHeaderSize;
   std::memset(image, 0, kShortFieldCount);
   StoreU16(image + kNotesLengthOffset, 0);
@@ -162,6 +166,7 @@ std::size_t PackTexts(const FieldTexts& texts, std::size_t dataLength, std::uint
     const int k = std::countr_zero(m);
     const std::size_t n = texts.text[k].size();
     if (n == 0) continue;  // most fields are empty
+    if (offset + n > textsLimit) return kTextsDoNotFit;
     if (k < kShortFieldCount) {
       image[k] = static_cast<std::uint8_t>(n);
     } else {
@@ -236,22 +241,29 @@ std::size_t FieldTextsLength(const FieldTexts& texts) {
 }
 
 void PackFieldTexts(const FieldTexts& texts, std::size_t dataLength, std::uint8_t* image) {
-  // A short image is put together aside and copied at once: many small
-  // writes straight into the store's fresh memory cost more than one copy.
-  constexpr std::size_t kStaged = 1024;
-  std::uint8_t staged[kRecordHeaderSize + kStaged + 16];
-  std::uint8_t* to = dataLength <= kStaged ? staged : image;
-  const std::size_t room = to == staged ? kStaged + 16 : dataLength;
-  const std::size_t offset = PackTexts(texts, room, to);
-  std::uint8_t* data = to + kRecordHeaderSize;
+  const std::size_t offset = PackTexts(texts, dataLength, image);
+  std::uint8_t* data = image + kRecordHeaderSize;
   data[offset] = 0;
   data[offset + 1] = 0;
-  SetImageDataLength(to, static_cast<std::uint16_t>(offset + 2));
-  SetImageLinksLength(to, 0);
-  if (to == staged) {
-    std::memcpy(image, staged, kNextIdOffset);
-    std::memcpy(image + kRecordHeaderSize, data, dataLength);
-  }
+  SetImageDataLength(image, static_cast<std::uint16_t>(offset + 2));
+  SetImageLinksLength(image, 0);
+}
+
+std::size_t TextsImage::Pack(const FieldTexts& texts) {
+  const std::size_t offset = PackTexts(texts, kRoom + 16, area_, kRoom - 2);
+  if (offset == kTextsDoNotFit) return length_ = 0;
+  std::uint8_t* data = area_ + kRecordHeaderSize;
+  data[offset] = 0;
+  data[offset + 1] = 0;
+  length_ = offset + 2;
+  SetImageDataLength(area_, static_cast<std::uint16_t>(length_));
+  SetImageLinksLength(area_, 0);
+  return length_;
+}
+
+void TextsImage::CopyTo(std::uint8_t* image) const {
+  std::memcpy(image, area_, kNextIdOffset);
+  std::memcpy(image + kRecordHeaderSize, area_ + kRecordHeaderSize, length_);
 }
 
 std::uint32_t RecordBufferLength(RecordBuffer* buffer) {

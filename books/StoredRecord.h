@@ -157,6 +157,22 @@ std::size_t FieldTextsLength(const FieldTexts& texts);
 // FieldTextsLength gave, at most kMaxDataLength; the next id is left as it is.
 void PackFieldTexts(const FieldTexts& texts, std::size_t dataLength, std::uint8_t* image);
 
+// The image of texts put together aside, where packing gives its length:
+// many small writes straight into the store's fresh memory cost more than one
+// copy. Images longer than the area are packed in place (PackFieldTexts).
+class TextsImage {
+ public:
+  // The data length of the image packed, or 0 when it does not fit.
+  std::size_t Pack(const FieldTexts& texts);
+  // Copies the image packed, all but the next id, which stays as it is.
+  void CopyTo(std::uint8_t* image) const;
+
+ private:
+  static constexpr std::size_t kRoom = 1024;  // data bytes
+  std::uint8_t area_[kRecordHeaderSize + kRoom + 16];
+  std::size_t length_ = 0;
+};
+
 // A buffer's texts measured once, for packing after the store has found room.
 struct MeasuredRecord {
   FieldTexts fields;
