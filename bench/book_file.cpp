@@ -3,7 +3,6 @@
 // how long the user-interface thread waits while a book loads.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/LoadFloor.h"
 #include "bench/support/SampleRecords.h"
 #include "bench/support/ScratchFolder.h"
 #include "books/BookFile.h"
@@ -97,27 +97,16 @@ void BM_PlainRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * SizeOf(path));
 }
 
-// The physical floor of a load: the whole file read() into memory allocated
-// for it, so that its first-touch page faults count as the store's do.
+// The physical floor of a load (bench_support::LoadFloorSeconds).
 void BM_LoadFloor(benchmark::State& state) {
   const std::string& path = BookOf(static_cast<int>(state.range(0)));
-  const auto size = static_cast<std::size_t>(SizeOf(path));
   for (auto _ : state) {
-    // Mapped afresh each time: memory malloc() had freed may still be in place.
-    auto* bytes = static_cast<char*>(
-        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    std::size_t done = 0;
-    while (done < size) {
-      const ssize_t got = read(fd, bytes + done, std::min<std::size_t>(size - done, 1 << 20));
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
+    const double seconds = bench_support::LoadFloorSeconds(path);
+    if (seconds < 0) {
+      state.SkipWithError("the file was not read");
+      break;
     }
-    close(fd);
-    benchmark::DoNotOptimize(bytes[done / 2]);
-    state.PauseTiming();
-    munmap(bytes, size);
-    state.ResumeTiming();
+    state.SetIterationTime(seconds);
   }
   state.SetBytesProcessed(state.iterations() * SizeOf(path));
 }
@@ -297,7 +286,11 @@ void BM_UiWaitDuringLoad(benchmark::State& state) {
 
 #define BOOK_SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_PlainRead)->BOOK_SIZES;
-BENCHMARK(BM_LoadFloor)->BOOK_SIZES;
+BENCHMARK(BM_LoadFloor)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_Load)->BOOK_SIZES;
 BENCHMARK(BM_LoadRecords)->BOOK_SIZES;
 BENCHMARK(BM_PlainWrite)->BOOK_SIZES;

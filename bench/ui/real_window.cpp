@@ -4,7 +4,7 @@
 // the user-interface thread records the gaps between its runs: the longest
 // and the 99th percentile are how long the window stood still. Beside them:
 // the load against a read() of the same file into fresh memory, measured in
-// the same run, and the whole process's peak memory after the load against
+// the same run (bench_support::LoadFloorSeconds), and the whole process's peak memory after the load against
 // the packed records and the empty program's own footprint.
 //
 // Run with --corvella_write_book=PATH,N to write a generated book of N
@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "app/CorvellaApp.h"
+#include "bench/support/LoadFloor.h"
 #include "bench/support/SampleRecords.h"
 #include "bench/support/ScratchFolder.h"
 #include "books/BookFile.h"
@@ -97,24 +98,12 @@ std::int64_t FileSize(const std::string& path) {
   return static_cast<std::int64_t>(std::filesystem::file_size(path));
 }
 
-// The physical floor of a load: the file read() into memory allocated for
-// it, first-touch page faults included.
-double FloorMilliseconds(const std::string& path) {
-  const auto size = static_cast<std::size_t>(FileSize(path));
-  const Clock::time_point start = Clock::now();
-  auto* bytes = static_cast<char*>(std::malloc(size));
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t got = ::read(fd, bytes + done, std::min<std::size_t>(size - done, 1 << 20));
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  benchmark::DoNotOptimize(bytes[done / 2]);
-  const double ms = Milliseconds(Clock::now() - start);
-  std::free(bytes);
-  return ms;
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const std::size_t middle = values.size() / 2;
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
+                   values.end());
+  return values[middle];
 }
 
 // The application with its main frame, as the program starts without books.
@@ -198,13 +187,17 @@ void ReportGaps(benchmark::State& state, const std::vector<double>& gaps) {
   state.counters["p99_gap_ms"] = Percentile(gaps, 0.99);
 }
 
-// Runs the event loop until done() holds; false after two minutes.
+// Runs the event loop until done() holds, checking it after every event the
+// loop handles; false after two minutes. The loop sleeps while nothing comes,
+// as the program's own does: polling it would take a core from the workers.
 bool RunUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QTimer wake;  // so that the time limit is seen when nothing else happens
+  wake.start(100);
   while (!done()) {
-    if (timer.elapsed() > 120000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    if (elapsed.elapsed() > 120000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
@@ -227,34 +220,40 @@ void CloseBook(Program& program, CCorvellaDoc* book) {
   QCoreApplication::processEvents();
 }
 
+// Each load is set against the floor measured just before it, with the file
+// in the page cache for both (read by the load or floor before); the median
+// of those ratios is reported, so that one run slowed by the machine (for
+// either part) neither makes nor spoils the figure.
 void BM_RealWindowLoad(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string& path = BookOf(n);
   Program& program = TheProgram();
-  std::vector<double> gaps, shown, floors;
+  bench_support::LoadFloorSeconds(path);  // the file in the page cache
+  std::vector<double> gaps, shown, floors, ratios;
   for (auto _ : state) {
-    floors.push_back(FloorMilliseconds(path));
+    const double floor = 1000 * bench_support::LoadFloorSeconds(path);
     GapRecorder recorder;
     recorder.Start();
     const Clock::time_point start = Clock::now();
     CCorvellaDoc* book = OpenBook(program, path, n);
-    shown.push_back(Milliseconds(Clock::now() - start));
+    const double ms = Milliseconds(Clock::now() - start);
     recorder.Stop();
-    if (book == nullptr) {
-      state.SkipWithError("the rows were not shown");
+    if (book == nullptr || floor <= 0) {
+      state.SkipWithError(book == nullptr ? "the rows were not shown" : "the file was not read");
       return;
     }
+    shown.push_back(ms);
+    floors.push_back(floor);
+    ratios.push_back(ms / floor);
     gaps.insert(gaps.end(), recorder.Gaps().begin(), recorder.Gaps().end());
     state.PauseTiming();
     CloseBook(program, book);
     state.ResumeTiming();
   }
   ReportGaps(state, gaps);
-  const double rowsShown = *std::min_element(shown.begin(), shown.end());
-  const double floor = *std::min_element(floors.begin(), floors.end());
-  state.counters["rows_shown_ms"] = rowsShown;
-  state.counters["floor_ms"] = floor;
-  state.counters["load_vs_floor"] = rowsShown / floor;
+  state.counters["rows_shown_ms"] = Median(shown);
+  state.counters["floor_ms"] = Median(floors);
+  state.counters["load_vs_floor"] = Median(ratios);
   state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 
@@ -359,7 +358,7 @@ void BM_RealWindowPeakMemory(benchmark::State& state) {
 
 #define BOOK_SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_RealWindowPeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RealWindowLoad)->BOOK_SIZES->Iterations(3);
+BENCHMARK(BM_RealWindowLoad)->BOOK_SIZES->Iterations(5);
 BENCHMARK(BM_RealWindowSortText)->BOOK_SIZES->Iterations(3);
 BENCHMARK(BM_RealWindowSortDate)->BOOK_SIZES->Iterations(3);
 
