@@ -30,6 +30,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,7 +131,10 @@ struct Program {
   std::unique_ptr<CCorvellaApp> app;
 };
 
-CCorvellaDoc* OpenBook(Program& program, const std::string& path, int n);
+// Opens the book and waits until all n rows are in its list; shownAt, when
+// given, is when they went in.
+CCorvellaDoc* OpenBook(Program& program, const std::string& path, int n,
+                       Clock::time_point* shownAt = nullptr);
 void CloseBook(Program& program, CCorvellaDoc* book);
 
 // The program, once it has shown a small book (the first window of a kind
@@ -202,16 +206,29 @@ bool RunUntil(const std::function<bool()>& done) {
   return true;
 }
 
-CCorvellaDoc* OpenBook(Program& program, const std::string& path, int n) {
+CCorvellaDoc* OpenBook(Program& program, const std::string& path, int n,
+                       Clock::time_point* shownAt) {
   auto* book = dynamic_cast<CCorvellaDoc*>(
       program.app->Documents()->OpenDocumentFile(platform::ui::FromAnsi(path)));
   if (book == nullptr) return nullptr;
   CCorvellaView* view = book->GetBookView();
-  const bool shown = RunUntil([&] {
-    return view != nullptr && !book->BookFile()->IsLoading() && !view->Model()->Busy() &&
-           view->Model()->rowCount() == n;
-  });
-  return shown ? book : nullptr;
+  if (view == nullptr) return nullptr;
+  books::ui::IndexModel* model = view->Model();
+  // Noted when the rows go into the model as well as after each turn of the
+  // event loop: a turn can go on to lay out and paint the list.
+  std::optional<Clock::time_point> in;
+  const auto check = [&] {
+    if (!in && !book->BookFile()->IsLoading() && !model->Busy() && model->rowCount() == n)
+      in = Clock::now();
+    return in.has_value();
+  };
+  const QMetaObject::Connection connection =
+      QObject::connect(model, &books::ui::IndexModel::rowsReset, check);
+  const bool shown = RunUntil(check);
+  QObject::disconnect(connection);
+  if (!shown) return nullptr;
+  if (shownAt != nullptr) *shownAt = *in;
+  return book;
 }
 
 void CloseBook(Program& program, CCorvellaDoc* book) {
@@ -235,8 +252,9 @@ void BM_RealWindowLoad(benchmark::State& state) {
     GapRecorder recorder;
     recorder.Start();
     const Clock::time_point start = Clock::now();
-    CCorvellaDoc* book = OpenBook(program, path, n);
-    const double ms = Milliseconds(Clock::now() - start);
+    Clock::time_point shownAt;
+    CCorvellaDoc* book = OpenBook(program, path, n, &shownAt);
+    const double ms = Milliseconds(shownAt - start);
     recorder.Stop();
     if (book == nullptr || floor <= 0) {
       state.SkipWithError(book == nullptr ? "the rows were not shown" : "the file was not read");
