@@ -304,6 +304,7 @@ void BookLoaderThread(CBookFile* book, std::stop_token stop) {
   bool estimated = false;
   while (more && !stop.stop_requested()) {
     std::vector<IndexRow> rows;
+    if (buildIndex) rows.reserve(kLoadBatch);
     {
       std::unique_lock lock(store.Mutex());
       // The file's bytes go straight into the store's blocks.
@@ -322,12 +323,10 @@ void BookLoaderThread(CBookFile* book, std::stop_token stop) {
           break;
         }
         if (buildIndex) {
-          IndexRow row;
-          row.id = id;
-          if (column1 >= 0) {
-            row.text = TextUpToZero(store.FieldText(id, column1));
-          }
-          rows.push_back(std::move(row));
+          // The row made in place, its text straight from the record's bytes.
+          const std::string_view text =
+              column1 >= 0 ? TextUpToZero(store.FieldText(id, column1)) : std::string_view();
+          rows.emplace_back(text, id);
         }
       }
       store.EndFileRecords();
