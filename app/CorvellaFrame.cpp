@@ -344,8 +344,12 @@ void CCorvellaFrame::AddFrameCommands() {
 }
 
 void CCorvellaFrame::SetToolbarButtons(int /*set*/) {
-  if (toolBar_ == nullptr) return;
-  // Both button sets (book view 1, schedule view 2) carry the same buttons.
+  // Both button sets (book view 1, schedule view 2) carry the same buttons,
+  // so the toolbar is built once. Every view's activation asks for its set,
+  // and building it again decoded the style's icons anew each time (a few
+  // milliseconds of each book's opening).
+  if (toolBar_ == nullptr || toolbarBuilt_) return;
+  toolbarBuilt_ = true;
   toolBar_->clear();
   for (const ToolbarButton& button : kToolbarButtons) {
     if (button.command == 0) {

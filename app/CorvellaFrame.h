@@ -157,6 +157,7 @@ class CCorvellaFrame : public platform::ui::MainFrame,
   CCorvellaApp& app_;
   CBookStatusBar* statusBar_ = nullptr;
   QToolBar* toolBar_ = nullptr;
+  bool toolbarBuilt_ = false;
   QTimer* recordWindowTimer_ = nullptr;
   int recordWindowAttempts_ = 0;
   ToolSlot<RecordToolWindow> record_;
