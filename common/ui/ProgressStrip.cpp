@@ -20,6 +20,9 @@ constexpr int kBorder = 1;  // the strip's thin black border around its client a
 
 CProgressStrip::CProgressStrip(QWidget* ownerView, QWidget* indexList)
     : QWidget(ownerView), m_ownerView(ownerView), m_indexList(indexList) {
+  // Every paint fills the whole strip: a step repaints the strip alone, not
+  // the view and frames beneath it too.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setGeometry(0, 0, 0, 0);
   hide();
   ResetBarRect();
