@@ -545,6 +545,11 @@ void RowOrderWorker::Wait() {
   changed_.wait(lock, [this] { return done_; });
 }
 
+bool RowOrderWorker::WaitFor(std::chrono::milliseconds time) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, time, [this] { return done_; });
+}
+
 std::vector<IndexRow> RowOrderWorker::Take() {
   std::vector<std::vector<IndexRow>> chunks;
   {

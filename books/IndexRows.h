@@ -8,6 +8,7 @@
 // orders of big batches and of column sorts are worked out off that thread
 // (OrderRowsForInsert, ColumnSortOrder) and only swapped in here.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +97,8 @@ class RowOrderWorker {
   bool Run(std::stop_token stop);
   // Waits until Run has returned (Run must have been started).
   void Wait();
+  // The same for at most the time given: whether Run has returned.
+  bool WaitFor(std::chrono::milliseconds time);
   // After Run has returned: every row handed over, in order (what the worker
   // left undone is done here).
   std::vector<IndexRow> Take();

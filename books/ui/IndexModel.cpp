@@ -1,6 +1,7 @@
 #include "books/ui/IndexModel.h"
 
 #include <QTimer>
+#include <chrono>
 #include <shared_mutex>
 
 #include "books/IndexCompare.h"
@@ -16,8 +17,13 @@ constexpr std::size_t kSmallBatch = 256;
 // Waiting rows up to this many are ordered on the spot; more by a worker.
 constexpr std::size_t kOrderedInPlace = 8192;
 // While redrawing is off (a load), waiting rows go to the ordering worker in
-// chunks of this many, so that it orders them while more arrive.
+// chunks, so that it orders them while more arrive: a sixteenth of the rows
+// expected, between these many. What is left for the worker when the last
+// rows are in (a chunk at most, then one merge) stays small for small books.
+constexpr std::size_t kFewestChunkRows = 8192;
 constexpr std::size_t kChunkRows = 65536;
+// How long the end of a load waits for its ordering worker at most.
+constexpr std::chrono::milliseconds kLoadEndWait{20};
 // Rows copied into a sort's order per turn of the event loop.
 constexpr std::size_t kGatherSlice = 32768;
 // Runs of removed rows reported one by one; more replace the rows whole.
@@ -119,9 +125,25 @@ void IndexModel::DetachBook() {
   RowsChanged();
 }
 
+void IndexModel::ExpectRows(std::uint32_t rows) {
+  expected_ = rows;
+  chunkRows_ = std::clamp<std::size_t>(rows / 16, kFewestChunkRows, kChunkRows);
+}
+
 void IndexModel::SetRedraw(bool on) {
   redraw_ = on;
-  if (on) Flush();
+  if (!on) return;
+  if (ordering_ != nullptr && orderingOpen_) {
+    // The load's end. The worker is left a chunk at most and one merge:
+    // waiting for that here, the rows join the list in this same turn,
+    // without a paint of the empty list before its result's posted call
+    // comes. A worker that has fallen behind is not waited for long; its
+    // posted call then finishes.
+    HandPending(true);
+    if (ordering_->worker.WaitFor(kLoadEndWait)) FinishOrdering(true);
+    return;
+  }
+  Flush();
 }
 
 void IndexModel::Flush() {
@@ -210,7 +232,7 @@ void IndexModel::InsertRows(std::vector<IndexRow> rows) {
       const std::size_t wanted = pending_.size() + rows.size();
       if (wanted > pending_.capacity()) {
         if (chunked) {
-          pending_.reserve(std::max(kChunkRows, wanted));
+          pending_.reserve(std::max(chunkRows_, wanted));
         } else {
           // Room for what the loader expects, else an eighth more: a doubling
           // vector would hold up to three times the rows while it grows.
@@ -223,7 +245,7 @@ void IndexModel::InsertRows(std::vector<IndexRow> rows) {
     }
     if (redraw_) {
       Flush();
-    } else if (chunked && pending_.size() >= kChunkRows) {
+    } else if (chunked && pending_.size() >= chunkRows_) {
       if (ordering_ == nullptr) StartOrdering();
       HandPending(false);
     }

@@ -54,7 +54,7 @@ class IndexModel : public QAbstractTableModel {
   bool Redraw() const { return redraw_; }
   // About how many rows are coming (the loader's estimate): the waiting rows
   // reserve room for them at once instead of growing.
-  void ExpectRows(std::uint32_t rows) { expected_ = rows; }
+  void ExpectRows(std::uint32_t rows);
   // Inserts rows in the order of their text (waiting while redrawing is off).
   void InsertRows(std::vector<IndexRow> rows);
   // Rows shown plus rows waiting or being ordered.
@@ -129,6 +129,7 @@ class IndexModel : public QAbstractTableModel {
   IndexRows rows_;
   std::vector<IndexRow> pending_;
   std::uint32_t expected_ = 0;
+  std::size_t chunkRows_ = 65536;  // handed to the ordering worker at a time
   std::shared_ptr<Ordering> ordering_;
   std::size_t orderingCount_ = 0;  // rows handed to it
   bool orderingOpen_ = false;      // more rows may be handed to it
