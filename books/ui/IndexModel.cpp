@@ -22,8 +22,9 @@ constexpr std::size_t kOrderedInPlace = 8192;
 // rows are in (a chunk at most, then one merge) stays small for small books.
 constexpr std::size_t kFewestChunkRows = 8192;
 constexpr std::size_t kChunkRows = 65536;
-// How long the end of a load waits for its ordering worker at most.
-constexpr std::chrono::milliseconds kLoadEndWait{20};
+// How long the end of a load waits for its ordering worker at most (a
+// million rows' last chunk and merge take about 3 ms).
+constexpr std::chrono::milliseconds kLoadEndWait{10};
 // Rows copied into a sort's order per turn of the event loop.
 constexpr std::size_t kGatherSlice = 32768;
 // Runs of removed rows reported one by one; more replace the rows whole.
