@@ -301,6 +301,12 @@ RecordId RecordStore::AddRecord(RecordBuffer* buffer, StoreError* error) {
   }
   MeasuredRecord measured;
   const std::uint32_t n = RecordBufferLength(buffer, &measured);
+  return AddPacked(n, error,
+                   [&](std::uint8_t* image) { PackRecord(*buffer, measured, image); });
+}
+
+template <typename Pack>
+RecordId RecordStore::AddPacked(std::size_t n, StoreError* error, Pack pack) {
   if (n > kMaxDataLength) {
     if (error) *error = StoreError::TooLong;
     return 0;
@@ -308,7 +314,7 @@ RecordId RecordStore::AddRecord(RecordBuffer* buffer, StoreError* error) {
   const RecordId id = AllocRecord(n, error);
   if (id == 0) return 0;
   std::uint8_t* image = RecordData(id);
-  PackRecord(*buffer, measured, image);
+  pack(image);
   SetImageNextId(image, head_);
   head_ = id;
   return id;
@@ -326,21 +332,13 @@ RecordId RecordStore::AddRecord(FieldTexts& texts, int stampField, StoreError* e
   TextsImage aside;
   const std::size_t packed = aside.Pack(texts);
   const std::size_t n = packed != 0 ? packed : FieldTextsLength(texts);
-  if (n > kMaxDataLength) {
-    if (error) *error = StoreError::TooLong;
-    return 0;
-  }
-  const RecordId id = AllocRecord(n, error);
-  if (id == 0) return 0;
-  std::uint8_t* image = RecordData(id);
-  if (packed != 0) {
-    aside.CopyTo(image);
-  } else {
-    PackFieldTexts(texts, n, image);
-  }
-  SetImageNextId(image, head_);
-  head_ = id;
-  return id;
+  return AddPacked(n, error, [&](std::uint8_t* image) {
+    if (packed != 0) {
+      aside.CopyTo(image);
+    } else {
+      PackFieldTexts(texts, n, image);
+    }
+  });
 }
 
 RecordId RecordStore::InsertRawRecord(const std::uint8_t* image, std::size_t available,

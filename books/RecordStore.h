@@ -144,6 +144,10 @@ class RecordStore {
 
   Block* BlockOf(RecordId id, int* slot) const;
   RecordId TryBlock(int blockNumber, std::size_t n, bool* noMemory);
+  // Allocates a slot for n data bytes, has pack write the image there and
+  // puts it at the head; TooLong past the largest record.
+  template <typename Pack>
+  RecordId AddPacked(std::size_t n, StoreError* error, Pack pack);
   bool AddBlock();
   bool AppendsOnly() const;
   void ReturnReadAhead();
