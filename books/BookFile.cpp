@@ -271,16 +271,18 @@ bool CBookFile::Open(BookWindow* view) {
     header_ = BookHeader::Read(bytes);
   }
 
+  loading_ = true;
+  loadIncomplete_ = false;
+  openedPath_ = path_;
+  // The loader reads while the window is set up: it needs only the header
+  // read above, and what it posts runs after this function's own calls.
+  workers_.Start([this](std::stop_token stop) { BookLoaderThread(this, stop); });
   InsertColumns(view, header_.columns);
   PlaceWindows(view);
   view->SetListFont(GetListFont());
   if (buildIndex_) view->ExpectRows(static_cast<std::uint32_t>(fileLength_ / 100));
   view->SetRedraw(false);
   view->ProgressStart(static_cast<std::uint32_t>(fileLength_ / 8));
-  loading_ = true;
-  loadIncomplete_ = false;
-  openedPath_ = path_;
-  workers_.Start([this](std::stop_token stop) { BookLoaderThread(this, stop); });
   return true;
 }
 
