@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/DebugTrace.h"
@@ -38,14 +39,23 @@ int Command(SerialPort& port, std::string_view command, std::chrono::millisecond
 
 }  // namespace
 
+// The device paths a call has open or is still hanging up. Two calls reading
+// one port would take each other's replies.
+struct ModemLineProvider::Ports {
+  std::mutex mutex;
+  std::condition_variable released;
+  std::set<std::string> open;
+};
+
 class ModemLineProvider::Call final : public LineProviderCall {
  public:
   Call(std::string devicePath, std::string address, std::shared_ptr<LineCallReport> report,
-       ModemPortOpener opener)
+       ModemPortOpener opener, std::shared_ptr<Ports> ports)
       : devicePath_(std::move(devicePath)),
         address_(std::move(address)),
         report_(std::move(report)),
-        opener_(std::move(opener)) {
+        opener_(std::move(opener)),
+        ports_(std::move(ports)) {
     thread_ = std::thread([this] { Run(); });
   }
   ~Call() override {
@@ -54,10 +64,14 @@ class ModemLineProvider::Call final : public LineProviderCall {
   }
 
   void Drop() override {
-    std::lock_guard lock(mutex_);
-    dropped_ = true;
-    if (port_ != nullptr) port_->Interrupt();
-    changed_.notify_all();
+    {
+      std::lock_guard lock(mutex_);
+      dropped_ = true;
+      if (port_ != nullptr) port_->Interrupt();
+    }
+    // Wakes a call still waiting for its port.
+    { std::lock_guard lock(ports_->mutex); }
+    ports_->released.notify_all();
   }
   bool Finished() const override { return finished_.load(); }
 
@@ -71,12 +85,33 @@ class ModemLineProvider::Call final : public LineProviderCall {
   }
 
   void Run() {
+    // A redial waits for the last call on the port to hang up and close it
+    // (bounded by that call's hang-up waits).
+    {
+      std::unique_lock lock(ports_->mutex);
+      ports_->released.wait(lock, [&] { return Dropped() || !ports_->open.contains(devicePath_); });
+      // Hung up before its turn: nothing of it reached the modem.
+      if (ports_->open.contains(devicePath_)) {
+        finished_.store(true);
+        return;
+      }
+      ports_->open.insert(devicePath_);
+    }
+    RunOnPort();
+    {
+      std::lock_guard lock(ports_->mutex);
+      ports_->open.erase(devicePath_);
+    }
+    ports_->released.notify_all();
+    finished_.store(true);
+  }
+
+  void RunOnPort() {
     std::string error;
     std::unique_ptr<SerialPort> port =
         opener_ ? opener_(devicePath_, &error) : TermiosSerialPort::Open(devicePath_, &error);
     if (port == nullptr) {
       Report(LINECALLSTATE_DISCONNECTED, LINEDISCONNECTMODE_UNAVAIL);
-      finished_.store(true);
       return;
     }
     {
@@ -92,7 +127,6 @@ class ModemLineProvider::Call final : public LineProviderCall {
       port_ = nullptr;
     }
     port->Close();
-    finished_.store(true);
   }
 
   void Dial(SerialPort& port) {
@@ -152,8 +186,8 @@ class ModemLineProvider::Call final : public LineProviderCall {
   std::string address_;
   std::shared_ptr<LineCallReport> report_;
   ModemPortOpener opener_;
+  std::shared_ptr<Ports> ports_;
   std::mutex mutex_;
-  std::condition_variable changed_;
   bool dropped_ = false;
   SerialPort* port_ = nullptr;  // while open, under mutex_
   std::atomic<bool> finished_{false};
@@ -162,7 +196,7 @@ class ModemLineProvider::Call final : public LineProviderCall {
 
 ModemLineProvider::ModemLineProvider(std::function<std::vector<ModemLinePort>()> ports,
                                      ModemPortOpener opener)
-    : ports_(std::move(ports)), opener_(std::move(opener)) {}
+    : ports_(std::move(ports)), opener_(std::move(opener)), busy_(std::make_shared<Ports>()) {}
 
 std::vector<LineProviderDevice> ModemLineProvider::Devices() {
   std::vector<ModemLinePort> ports = ports_ ? ports_() : std::vector<ModemLinePort>{};
@@ -191,7 +225,8 @@ std::unique_ptr<LineProviderCall> ModemLineProvider::MakeCall(
   if (device >= known_.size() || address.empty() || address.size() > kMaxAddress ||
       !DialableAddress(address))
     return nullptr;
-  return std::make_unique<Call>(known_[device].devicePath, address, std::move(report), opener_);
+  return std::make_unique<Call>(known_[device].devicePath, address, std::move(report), opener_,
+                                busy_);
 }
 
 int ModemLineProvider::ResultCode(std::string_view reply) {

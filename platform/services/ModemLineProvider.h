@@ -15,7 +15,8 @@
 //
 // A port that cannot be opened, or a modem that does not answer its set-up
 // (asked twice), gives disconnected, unavailable. Before dialing the call reports dial tone,
-// dialing and proceeding. Every call ends with "ATH0" and the port closed.
+// dialing and proceeding. Every call that opened its port ends with "ATH0" and the port
+// closed; a call on a port that an earlier call still hangs up waits for it to close first.
 
 #include <chrono>
 #include <functional>
@@ -64,9 +65,11 @@ class ModemLineProvider final : public LineProvider {
 
  private:
   class Call;
+  struct Ports;
   std::function<std::vector<ModemLinePort>()> ports_;
   ModemPortOpener opener_;
   std::vector<ModemLinePort> known_;  // the ports as the devices were last listed
+  std::shared_ptr<Ports> busy_;       // shared with the calls, which may outlive the provider
 };
 
 }  // namespace platform::services

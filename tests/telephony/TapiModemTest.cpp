@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "platform/RecordingMessageBoxService.h"
 #include "platform/services/ModemLineProvider.h"
 #include "platform/services/ProviderLineService.h"
+#include "platform/services/TermiosSerialPort.h"
 #include "telephony/TapiLine.h"
 #include "tools/modemsim/HayesModemSimulator.h"
 
@@ -93,6 +97,73 @@ TEST_F(TapiModemTest, ResultCodesBecomeCallStates) {
     bus.RunPending();
   }
   EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// The modem's port, closing slowly as a loaded machine may: while the last
+// call still hangs up, a redial would read the port beside it.
+class SlowClosingPort : public platform::SerialPort {
+ public:
+  SlowClosingPort(std::unique_ptr<platform::SerialPort> port, std::atomic<int>& open,
+                  std::atomic<int>& most)
+      : port_(std::move(port)), open_(open) {
+    const int now = ++open_;
+    int seen = most.load();
+    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+    }
+  }
+  ~SlowClosingPort() override { Close(); }
+  void SetTimeouts(const platform::SerialTimeouts& t) override { port_->SetTimeouts(t); }
+  bool Configure(const platform::SerialLineSettings* s) override { return port_->Configure(s); }
+  void ClearBreak() override { port_->ClearBreak(); }
+  bool Write(std::string_view bytes) override { return port_->Write(bytes); }
+  bool WaitForInput(std::chrono::milliseconds t) override { return port_->WaitForInput(t); }
+  std::string Read(std::size_t max) override { return port_->Read(max); }
+  void Purge() override { port_->Purge(); }
+  void Interrupt() override { port_->Interrupt(); }
+  bool Interrupted() const override { return port_->Interrupted(); }
+  void ClearInterrupt() override { port_->ClearInterrupt(); }
+  void Close() override {
+    if (closed_) return;
+    closed_ = true;
+    std::this_thread::sleep_for(300ms);
+    port_->Close();
+    --open_;
+  }
+
+ private:
+  std::unique_ptr<platform::SerialPort> port_;
+  std::atomic<int>& open_;
+  bool closed_ = false;
+};
+
+TEST_F(TapiModemTest, ARedialWaitsForTheLastCallToCloseThePort) {
+  std::atomic<int> open{0};
+  std::atomic<int> most{0};
+  ModemLineProvider slow{
+      [this] {
+        return std::vector<platform::services::ModemLinePort>{{"COM1", modem.DevicePath()}};
+      },
+      [&](const std::string& path, std::string* error) -> std::unique_ptr<platform::SerialPort> {
+        auto port = platform::services::TermiosSerialPort::Open(path, error);
+        if (port == nullptr) return nullptr;
+        return std::make_unique<SlowClosingPort>(std::move(port), open, most);
+      }};
+  platform::services::ProviderLineService slowService{slow};
+  platform::ScopedLineService scoped{slowService};
+  RecordingSink s;
+  telephony::CTapiLine l(&s, 0);
+  ASSERT_EQ(l.TapiInitialize(" "), 1);
+  modem.SetDialOutcome(DialOutcome::Busy);
+  for (int call = 1; call <= 2; ++call) {
+    SCOPED_TRACE(call);
+    std::thread w(
+        [&, ticket = l.StopTicket()] { telephony::TapiDialThread(l, "5551234", ticket); });
+    // Busy ends the call on the line's side at once; the redial follows.
+    ASSERT_TRUE(bus.RunUntil([&] { return s.commands.size() == 4u * call; }, 10s));
+    EXPECT_EQ(s.commands.back(), (std::pair<int, std::uintptr_t>{1029, 0}));
+    w.join();
+  }
+  EXPECT_EQ(most.load(), 1);
 }
 
 TEST_F(TapiModemTest, HangUpWhileTheModemDialsHangsItUp) {
