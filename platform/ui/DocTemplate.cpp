@@ -58,8 +58,16 @@ Document* DocTemplate::OpenDocumentFile(const QString& path, bool makeVisible) {
     delete document;
     return nullptr;
   }
-  if (!path.isEmpty()) document->SetPathName(path);
+  if (path.isEmpty()) {
+    if (frame != nullptr) InitialUpdateFrame(frame, document, makeVisible);
+    return document;
+  }
+  // The recent-file list is written (and flushed) once the view has begun to
+  // show the document, so that writing it does not hold up a book's load.
+  document->SetPathName(path, false);
+  const QString recent = document->PathName();
   if (frame != nullptr) InitialUpdateFrame(frame, document, makeVisible);
+  if (manager_ != nullptr) manager_->AddToRecentFiles(recent);
   return document;
 }
 
