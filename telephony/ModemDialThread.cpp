@@ -1,11 +1,32 @@
 #include "telephony/ModemDialThread.h"
 
+#include <condition_variable>
+#include <set>
+
 #include "platform/CommandBus.h"
 #include "platform/services/TermiosSerialPort.h"
 #include "telephony/ComPortDevice.h"
 #include "telephony/ModemCommand.h"
 
 namespace telephony {
+
+namespace {
+
+// The ports a worker has open or still hangs up. A redial after a Hang Up
+// waits for the worker before it: two readers of one port take each other's
+// replies, and the old worker's reset would cut into the new call.
+struct PortTurns {
+  std::mutex mutex;
+  std::condition_variable released;
+  std::set<std::string> open;
+};
+
+PortTurns& Turns() {
+  static PortTurns turns;
+  return turns;
+}
+
+}  // namespace
 
 SerialPortOpener DeviceSerialPortOpener() {
   return
@@ -40,8 +61,13 @@ void ModemDialThread::HangUp() {
     link_->sink = nullptr;
   }
   stop_.store(true);
-  std::lock_guard lock(portMutex_);
-  if (port_ != nullptr) port_->Interrupt();
+  {
+    std::lock_guard lock(portMutex_);
+    if (port_ != nullptr) port_->Interrupt();
+  }
+  // Wakes a worker still waiting for its port.
+  { std::lock_guard lock(Turns().mutex); }
+  Turns().released.notify_all();
 }
 
 void ModemDialThread::Join() {
@@ -63,13 +89,34 @@ void ModemDialThread::HangUpModem(platform::SerialPort& port) {
 }
 
 void ModemDialThread::Run() {
+  PortTurns& turns = Turns();
+  {
+    std::unique_lock lock(turns.mutex);
+    turns.released.wait(lock,
+                        [&] { return stop_.load() || !turns.open.contains(block_.portName); });
+    // Hung up before its turn: nothing of it reached the modem.
+    if (turns.open.contains(block_.portName)) {
+      finished_.store(true);
+      return;
+    }
+    turns.open.insert(block_.portName);
+  }
+  RunOnPort();
+  {
+    std::lock_guard lock(turns.mutex);
+    turns.open.erase(block_.portName);
+  }
+  turns.released.notify_all();
+  finished_.store(true);
+}
+
+void ModemDialThread::RunOnPort() {
   std::string error;
   std::unique_ptr<platform::SerialPort> port = opener_ ? opener_(block_.portName, &error) : nullptr;
   if (port == nullptr) {
     Post([text = "Error opening comm port " + block_.portName + "."](ModemCallSink& sink) {
       sink.SetCallStatus(text);
     });
-    finished_.store(true);
     return;
   }
   {
@@ -112,7 +159,6 @@ void ModemDialThread::Run() {
     if (stop_.load()) {
       HangUpModem(*port);
       closePort();
-      finished_.store(true);
       return;
     }
     port->Purge();
@@ -131,7 +177,6 @@ void ModemDialThread::Run() {
       sink.SetCallStatus(text);
     });
   }
-  finished_.store(true);
 }
 
 }  // namespace telephony

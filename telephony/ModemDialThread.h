@@ -7,8 +7,9 @@
 // thread, which owns it and joins it (it never deletes itself). The worker
 // reaches the sink only through calls posted on the command bus, and only
 // until HangUp(): after that nothing of this call reaches the sink. It is
-// the only reader of its port; every wait it makes is bounded, and HangUp()
-// wakes it at once.
+// the only reader of its port: a worker for a port that an earlier worker
+// still hangs up waits for it to close the port. Every wait it makes is
+// bounded, and HangUp() wakes it at once.
 
 #include <atomic>
 #include <chrono>
@@ -77,6 +78,7 @@ class ModemDialThread {
   };
 
   void Run();
+  void RunOnPort();
   void Post(std::function<void(ModemCallSink&)> call);
   void HangUpModem(platform::SerialPort& port);
 

@@ -120,6 +120,26 @@ TEST_F(ModemDialTest, HangUpWhileTheModemStaysSilentEndsAtOnceAndReportsNothing)
   EXPECT_EQ(received.substr(received.find("ATDW")), "ATDW5551234\r\rATH0\rATZ\r");
 }
 
+TEST_F(ModemDialTest, ARedialAfterAHangUpWaitsForTheHangUpToFinish) {
+  modem.SetDialOutcome(DialOutcome::Silent);
+  ModemDialThread first(Block(true), &sink, telephony::DeviceSerialPortOpener());
+  first.Start();
+  ASSERT_TRUE(modem.WaitForCommand("ATDW", 5s));
+  first.HangUp();
+  modem.SetDialOutcome(DialOutcome::Busy);
+  ModemDialThread second(Block(true), &sink, telephony::DeviceSerialPortOpener());
+  second.Start();
+  ASSERT_TRUE(PumpUntil([&] { return !sink.done.empty(); }));
+  second.Join();
+  first.Join();
+  // The first call's hang-up and reset come whole before the redial.
+  const std::string received = modem.Received();
+  EXPECT_EQ(
+      received.substr(received.find("ATDW")),
+      "ATDW5551234\r\rATH0\rATZ\rAT&FE0&A0X4Q0V0S0=0\rATL0 S11=50 S7=10\rATDW5551234\r\rATH0Z\r");
+  EXPECT_EQ(sink.done, std::vector<int>{7});
+}
+
 TEST_F(ModemDialTest, PortThatCannotOpenReportsItAndPostsNoCompletion) {
   SetDevice("COM4", dir.File("no-such-device"));
   DialThreadBlock block = Block(true);
