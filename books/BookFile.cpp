@@ -328,7 +328,7 @@ void BookLoaderThread(CBookFile* book, std::stop_token stop) {
           // The row made in place, its text straight from the record's bytes.
           const std::string_view text =
               column1 >= 0 ? TextUpToZero(store.FieldText(id, column1)) : std::string_view();
-          rows.emplace_back(text, id);
+          rows.push_back({text, id});
         }
       }
       store.EndFileRecords();
