@@ -1,9 +1,7 @@
 #include "telephony/ModemDialThread.h"
 
-#include <condition_variable>
-#include <set>
-
 #include "platform/CommandBus.h"
+#include "platform/SerialPortTurns.h"
 #include "platform/services/TermiosSerialPort.h"
 #include "telephony/ComPortDevice.h"
 #include "telephony/ModemCommand.h"
@@ -12,17 +10,10 @@ namespace telephony {
 
 namespace {
 
-// The ports a worker has open or still hangs up. A redial after a Hang Up
-// waits for the worker before it: two readers of one port take each other's
-// replies, and the old worker's reset would cut into the new call.
-struct PortTurns {
-  std::mutex mutex;
-  std::condition_variable released;
-  std::set<std::string> open;
-};
-
-PortTurns& Turns() {
-  static PortTurns turns;
+// A redial after a Hang Up waits for the worker before it: the old worker's
+// reset would cut into the new call.
+platform::SerialPortTurns& Turns() {
+  static platform::SerialPortTurns turns;
   return turns;
 }
 
@@ -66,8 +57,7 @@ void ModemDialThread::HangUp() {
     if (port_ != nullptr) port_->Interrupt();
   }
   // Wakes a worker still waiting for its port.
-  { std::lock_guard lock(Turns().mutex); }
-  Turns().released.notify_all();
+  Turns().Wake();
 }
 
 void ModemDialThread::Join() {
@@ -89,24 +79,11 @@ void ModemDialThread::HangUpModem(platform::SerialPort& port) {
 }
 
 void ModemDialThread::Run() {
-  PortTurns& turns = Turns();
-  {
-    std::unique_lock lock(turns.mutex);
-    turns.released.wait(lock,
-                        [&] { return stop_.load() || !turns.open.contains(block_.portName); });
-    // Hung up before its turn: nothing of it reached the modem.
-    if (turns.open.contains(block_.portName)) {
-      finished_.store(true);
-      return;
-    }
-    turns.open.insert(block_.portName);
+  // Hung up before its turn: nothing of it reaches the modem.
+  if (Turns().Take(block_.portName, [this] { return stop_.load(); })) {
+    RunOnPort();
+    Turns().Release(block_.portName);
   }
-  RunOnPort();
-  {
-    std::lock_guard lock(turns.mutex);
-    turns.open.erase(block_.portName);
-  }
-  turns.released.notify_all();
   finished_.store(true);
 }
 

@@ -1,9 +1,7 @@
 #include "platform/services/ModemLineProvider.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "platform/DebugTrace.h"
@@ -39,23 +37,15 @@ int Command(SerialPort& port, std::string_view command, std::chrono::millisecond
 
 }  // namespace
 
-// The device paths a call has open or is still hanging up. Two calls reading
-// one port would take each other's replies.
-struct ModemLineProvider::Ports {
-  std::mutex mutex;
-  std::condition_variable released;
-  std::set<std::string> open;
-};
-
 class ModemLineProvider::Call final : public LineProviderCall {
  public:
   Call(std::string devicePath, std::string address, std::shared_ptr<LineCallReport> report,
-       ModemPortOpener opener, std::shared_ptr<Ports> ports)
+       ModemPortOpener opener, std::shared_ptr<SerialPortTurns> turns)
       : devicePath_(std::move(devicePath)),
         address_(std::move(address)),
         report_(std::move(report)),
         opener_(std::move(opener)),
-        ports_(std::move(ports)) {
+        turns_(std::move(turns)) {
     thread_ = std::thread([this] { Run(); });
   }
   ~Call() override {
@@ -70,8 +60,7 @@ class ModemLineProvider::Call final : public LineProviderCall {
       if (port_ != nullptr) port_->Interrupt();
     }
     // Wakes a call still waiting for its port.
-    { std::lock_guard lock(ports_->mutex); }
-    ports_->released.notify_all();
+    turns_->Wake();
   }
   bool Finished() const override { return finished_.load(); }
 
@@ -87,22 +76,11 @@ class ModemLineProvider::Call final : public LineProviderCall {
   void Run() {
     // A redial waits for the last call on the port to hang up and close it
     // (bounded by that call's hang-up waits).
-    {
-      std::unique_lock lock(ports_->mutex);
-      ports_->released.wait(lock, [&] { return Dropped() || !ports_->open.contains(devicePath_); });
-      // Hung up before its turn: nothing of it reached the modem.
-      if (ports_->open.contains(devicePath_)) {
-        finished_.store(true);
-        return;
-      }
-      ports_->open.insert(devicePath_);
+    // Hung up before its turn: nothing of it reaches the modem.
+    if (turns_->Take(devicePath_, [this] { return Dropped(); })) {
+      RunOnPort();
+      turns_->Release(devicePath_);
     }
-    RunOnPort();
-    {
-      std::lock_guard lock(ports_->mutex);
-      ports_->open.erase(devicePath_);
-    }
-    ports_->released.notify_all();
     finished_.store(true);
   }
 
@@ -186,7 +164,7 @@ class ModemLineProvider::Call final : public LineProviderCall {
   std::string address_;
   std::shared_ptr<LineCallReport> report_;
   ModemPortOpener opener_;
-  std::shared_ptr<Ports> ports_;
+  std::shared_ptr<SerialPortTurns> turns_;
   std::mutex mutex_;
   bool dropped_ = false;
   SerialPort* port_ = nullptr;  // while open, under mutex_
@@ -196,7 +174,7 @@ class ModemLineProvider::Call final : public LineProviderCall {
 
 ModemLineProvider::ModemLineProvider(std::function<std::vector<ModemLinePort>()> ports,
                                      ModemPortOpener opener)
-    : ports_(std::move(ports)), opener_(std::move(opener)), busy_(std::make_shared<Ports>()) {}
+    : ports_(std::move(ports)), opener_(std::move(opener)), turns_(std::make_shared<SerialPortTurns>()) {}
 
 std::vector<LineProviderDevice> ModemLineProvider::Devices() {
   std::vector<ModemLinePort> ports = ports_ ? ports_() : std::vector<ModemLinePort>{};
@@ -226,7 +204,7 @@ std::unique_ptr<LineProviderCall> ModemLineProvider::MakeCall(
       !DialableAddress(address))
     return nullptr;
   return std::make_unique<Call>(known_[device].devicePath, address, std::move(report), opener_,
-                                busy_);
+                                turns_);
 }
 
 int ModemLineProvider::ResultCode(std::string_view reply) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/SerialPort.h"
+#include "platform/SerialPortTurns.h"
 #include "platform/services/LineProvider.h"
 
 namespace platform::services {
@@ -65,11 +66,10 @@ class ModemLineProvider final : public LineProvider {
 
  private:
   class Call;
-  struct Ports;
   std::function<std::vector<ModemLinePort>()> ports_;
   ModemPortOpener opener_;
   std::vector<ModemLinePort> known_;  // the ports as the devices were last listed
-  std::shared_ptr<Ports> busy_;       // shared with the calls, which may outlive the provider
+  std::shared_ptr<SerialPortTurns> turns_;  // shared with the calls, which may outlive it
 };
 
 }  // namespace platform::services
