@@ -15,11 +15,12 @@ void StripLeadingJunk(std::string& text) {
 }
 
 void LettersToDigits(std::string& text) {
-  // A-Z; '\0' for the letters without a digit.
-  static constexpr char kKeypad[] = "22233344455566607778889990";
+  // A-Z on the keypad; Q and Z have no digit and stay as they are.
+  static constexpr char kKeypad[] = "2223334445556667Q77888999Z";
+  static_assert(sizeof kKeypad == 26 + 1);
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c >= 'A' && c <= 'Z' && c != 'Q' && c != 'Z') c = kKeypad[c - 'A'];
+    if (c >= 'A' && c <= 'Z') c = kKeypad[c - 'A'];
   }
 }
 

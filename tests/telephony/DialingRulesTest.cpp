@@ -76,12 +76,18 @@ TEST(DialingRulesTest, TranslateNumber) {
 }
 
 TEST(DialingRulesTest, TextSteps) {
+  // Every letter, upper and lower case, beside its keypad key.
   const std::pair<const char*, const char*> letters[] = {
-      {"1-800-CAB", "1-800-222"}, {"quiz", "Q84Z"}, {"1-800-FLOWERS", "1-800-3569377"}};
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "2223334445556667Q77888999Z"},
+      {"abcdefghijklmnopqrstuvwxyz", "2223334445556667Q77888999Z"},
+      {"1-800-PIZZA", "1-800-74ZZ2"},
+      {"1-800-CAB", "1-800-222"},
+      {"quiz", "Q84Z"},
+      {"1-800-FLOWERS", "1-800-3569377"}};
   for (const auto& [in, out] : letters) {
     std::string text = in;
     LettersToDigits(text);
-    EXPECT_EQ(text, out);
+    EXPECT_EQ(text, out) << in;
   }
   const std::pair<const char*, const char*> junk[] = {
       {"0+(555)", "555)"}, {"  (0)12", "12"}, {"+-0", ""}, {"Acme", "Acme"}};
