@@ -77,6 +77,11 @@ void CDialAccessPage::showEvent(QShowEvent* event) {
   if (!m_initialized) InitPage();
 }
 
+void CDialAccessPage::LocationOpened() {
+  // The combos' handles name items of the old location.
+  if (m_initialized) InitPage();
+}
+
 void CDialAccessPage::InitPage() {
   const LocationFileHeader& header = Sheet().Location().Header();
   for (CChainCombo* combo :

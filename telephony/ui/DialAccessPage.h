@@ -25,6 +25,7 @@ class CDialAccessPage : public CDialPage {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void LocationOpened() override;
 
  private:
   void InitPage();

@@ -95,6 +95,10 @@ void CDialHardwarePage::showEvent(QShowEvent* event) {
   if (!m_initialized) InitPage();
 }
 
+void CDialHardwarePage::LocationOpened() {
+  if (m_initialized) InitPage();
+}
+
 void CDialHardwarePage::InitPage() {
   const LocationFileHeader& header = Sheet().Location().Header();
   for (QWidget* w :

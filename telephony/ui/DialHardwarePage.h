@@ -34,6 +34,7 @@ class CDialHardwarePage : public CDialPage {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void LocationOpened() override;
 
  private:
   void InitPage();

@@ -106,9 +106,13 @@ void CDialLocationPage::OnCountryChosen(int row) {
   Sheet().LocationChanged();
 }
 
+void CDialLocationPage::LocationOpened() {
+  if (m_initialized) ShowLocation();
+}
+
 void CDialLocationPage::OnOpen() {
   Sheet().Location().OpenLocationFile("", false);
-  ShowLocation();
+  Sheet().LocationOpened();
   Sheet().LocationChanged();
 }
 

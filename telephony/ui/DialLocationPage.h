@@ -26,6 +26,7 @@ class CDialLocationPage : public CDialPage {
   CChainCombo* Exchanges() const { return m_exchanges; }
   QListWidget* Countries() const { return m_countries; }
   QPushButton* OpenButton() const { return m_open; }
+  void LocationOpened() override;
 
  protected:
   void showEvent(QShowEvent* event) override;

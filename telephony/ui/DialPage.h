@@ -24,6 +24,9 @@ class CDialPage : public QWidget {
   virtual bool DialButtonEnabled() const { return false; }
   // The sheet is being cancelled.
   virtual void OnCancel();
+  // Another location file was opened: a page that shows the location shows
+  // the new one (a page not yet shown fills on its first show).
+  virtual void LocationOpened() {}
 
  protected:
   CDialSheet& Sheet() const { return m_sheet; }

@@ -66,6 +66,11 @@ CDialPhonePage::CDialPhonePage(CDialSheet& sheet)
   connect(m_numbers, &QTreeWidget::itemSelectionChanged, this, [this] { ShowLocalTime(); });
 }
 
+void CDialPhonePage::LocationOpened() {
+  m_logCalls->setChecked(Sheet().Location().Header().LogCalls() != 0);
+  ShowLocalTime();
+}
+
 void CDialPhonePage::FillNumbers(const books::BookFields& fields,
                                  const books::RecordBuffer& record) {
   m_numbers->clear();

@@ -49,6 +49,9 @@ class CDialPhonePage : public CDialPage {
 
   QString DialButtonText() const override { return QStringLiteral("Dial"); }
   bool DialButtonEnabled() const override { return true; }
+  // The log option and the local time (own country and area) of the new
+  // location.
+  void LocationOpened() override;
 
  private:
   QTreeWidget* m_numbers;

@@ -241,6 +241,10 @@ void CDialSheet::LocationChanged() {
   m_save->setEnabled(true);
 }
 
+void CDialSheet::LocationOpened() {
+  for (CDialPage* page : m_pages) page->LocationOpened();
+}
+
 void CDialSheet::FillChainCombo(CChainCombo* combo, int chain) {
   const QSignalBlocker blocker(combo);
   combo->clear();
@@ -257,7 +261,11 @@ bool CDialSheet::CommitChainCombo(CChainCombo* combo, int chain) {
   if (text.empty()) {
     const int at = m_location->Header().Selected(chain);
     if (at < 0 || at >= combo->count()) return false;
-    m_location->FreeItem(combo->itemData(at).toInt());
+    // Never another chain's item, whatever the entry holds.
+    const ItemHandle h = combo->itemData(at).toInt();
+    const LocationItem* item = m_location->GetItem(h);
+    if (item == nullptr || item->chain != chain) return false;
+    m_location->FreeItem(h);
     combo->removeItem(at);
     combo->setCurrentIndex(at < combo->count() ? at : combo->count() - 1);
     return true;

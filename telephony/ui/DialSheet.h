@@ -83,6 +83,8 @@ class CDialSheet : public QDialog, public ModemCallSink, public TapiCallSink {
 
   // A page edited the location: it counts as modified and Save is enabled.
   void LocationChanged();
+  // Another location file was opened: every page shows it.
+  void LocationOpened();
   // The chain's items in the combo, sorted, each with its handle.
   void FillChainCombo(CChainCombo* combo, int chain);
   // The combo's text into the chain: empty deletes the entry at the chain's

@@ -80,9 +80,13 @@ class DialPagesTest : public postal_test::PostalTest {
     sheet->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
     QApplication::setActiveWindow(sheet.get());
+    ShowTab(tab);
+    return *sheet;
+  }
+  void ShowTab(int tab) {
     QTabBar* bar = sheet->Tabs()->tabBar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
-    return *sheet;
+    ASSERT_EQ(sheet->Tabs()->currentIndex(), tab);
   }
   template <typename Page>
   Page* PageAt(int tab) {
@@ -218,6 +222,74 @@ TEST_F(DialPagesTest, LocationPageEditsNameAreaCodeAndCountryAndOpensAnotherFile
   EXPECT_EQ(page->NameEdit()->text(), QStringLiteral("Office"));
   EXPECT_EQ(page->AreaCodes()->currentText(), QStringLiteral("212"));
   EXPECT_TRUE(location.Modified());
+}
+
+TEST_F(DialPagesTest, PagesShownBeforeOpenShowTheOpenedLocation) {
+  // Saved without its empty items, the office location's handles name other
+  // chains than the home location's do.
+  const std::string office = dir.File("office.location");
+  {
+    CPhoneLocation other(0, nullptr, false);
+    other.OpenLocationFile(office, false);
+    other.Header().SetName("Office");
+    other.Header().SetUseTelephony(0);
+    other.Header().SetComPort(3);
+    other.Header().SetLogCalls(0);
+    ASSERT_TRUE(platform::WriteFileAtomically(office, other.FileBytes(true)));
+  }
+  Open(CDialSheet::kVoice);
+  auto* voice = PageAt<telephony::ui::CDialPhonePage>(CDialSheet::kVoice);
+  EXPECT_TRUE(voice->LogCallsBox()->isChecked());
+  ShowTab(CDialSheet::kAccess);
+  ShowTab(CDialSheet::kHardware);
+  ShowTab(CDialSheet::kLocation);
+  platform::ui::SetFileDialogResponderForTesting(
+      [&](const platform::ui::FileDialogRequest&) { return QString::fromStdString(office); });
+  QTest::mouseClick(PageAt<telephony::ui::CDialLocationPage>(CDialSheet::kLocation)->OpenButton(),
+                    Qt::LeftButton);
+  CPhoneLocation& location = sheet->Location();
+  ASSERT_EQ(location.Header().Name(), "Office");
+
+  ShowTab(CDialSheet::kAccess);
+  auto* access = PageAt<telephony::ui::CDialAccessPage>(CDialSheet::kAccess);
+  for (const int chain : {telephony::kChainLongDistance, telephony::kChainCardNumber,
+                          telephony::kChainCardAccess, telephony::kChainInternational,
+                          telephony::kChainOutsideLine}) {
+    telephony::ui::CChainCombo* combo = access->ChainComboOf(chain);
+    const std::vector<std::string> texts = location.ChainTexts(chain);
+    ASSERT_EQ(combo->count(), static_cast<int>(texts.size())) << chain;
+    for (int i = 0; i < combo->count(); ++i) {
+      const telephony::LocationItem* item = location.GetItem(combo->itemData(i).toInt());
+      ASSERT_NE(item, nullptr) << chain;
+      EXPECT_EQ(item->chain, chain);
+    }
+  }
+  // Emptying the card number frees nothing of another chain.
+  TypeInto(access->ChainComboOf(telephony::kChainCardNumber), "");
+  EXPECT_EQ(location.ChainTexts(telephony::kChainLongDistance), std::vector<std::string>{"1"});
+  EXPECT_EQ(location.ChainTexts(telephony::kChainInternational), std::vector<std::string>{"01"});
+  std::string number = "(415) 555-0199";
+  location.TranslateNumber(number, "USA");
+  EXPECT_EQ(number, "1 415) 555-0199");
+
+  ShowTab(CDialSheet::kHardware);
+  auto* hardware = PageAt<telephony::ui::CDialHardwarePage>(CDialSheet::kHardware);
+  EXPECT_EQ(hardware->PortCombo()->currentIndex(), 3);
+  EXPECT_FALSE(hardware->UseTelephonyBox()->isChecked());
+  EXPECT_TRUE(hardware->PulseButton()->isEnabled());
+  ShowTab(CDialSheet::kVoice);
+  EXPECT_FALSE(voice->LogCallsBox()->isChecked());
+
+  const std::string saved = dir.File("saved.location");
+  platform::ui::SetFileDialogResponderForTesting(
+      [&](const platform::ui::FileDialogRequest&) { return QString::fromStdString(saved); });
+  QTest::mouseClick(sheet->Button(CDialSheet::kSaveButton), Qt::LeftButton);
+  CPhoneLocation reread(0, nullptr, false);
+  reread.OpenLocationFile(saved, false);
+  EXPECT_EQ(reread.Header().Name(), "Office");
+  EXPECT_EQ(reread.ChainTexts(telephony::kChainLongDistance), std::vector<std::string>{"1"});
+  EXPECT_EQ(reread.ChainTexts(telephony::kChainInternational), std::vector<std::string>{"01"});
+  EXPECT_EQ(reread.Header().ComPort(), 3);
 }
 
 TEST_F(DialPagesTest, HardwarePageEditsPortDialingAndWait) {
