@@ -98,6 +98,7 @@ PrintOutcome LabelPrintJob::OnPrint() {
     return PrintOutcome::NoPrinter;
   }
   ScaleLayoutToPrinter();
+  ConvertItemPictures();
 
   m_nPage = 1;
   m_bAbort = false;
@@ -120,6 +121,7 @@ PrintOutcome LabelPrintJob::OnPrint() {
   if (m_pPrintingDlg) m_pPrintingDlg->DestroyWindow();
   m_pPrintingDlg.reset();
   for (auto& font : m_Fonts) font.reset();
+  for (auto& image : m_images) image = QImage();
   qApp->removeEventFilter(this);
   m_bPrinting = false;
   return outcome;
@@ -277,10 +279,15 @@ void LabelPrintJob::PrintItemText(int slot, const platform::Rect& rect, const st
   dc.restore();
 }
 
+void LabelPrintJob::ConvertItemPictures() {
+  for (std::size_t k = 0; k < m_images.size(); ++k) {
+    const PictureBlock* picture = m_request.pictures[k];
+    m_images[k] = picture != nullptr ? PictureImage(*picture) : QImage();
+  }
+}
+
 void LabelPrintJob::PrintItemPicture(int slot, const platform::Rect& rect) {
-  const PictureBlock* picture = m_request.pictures[static_cast<std::size_t>(slot)];
-  if (picture == nullptr) return;
-  const QImage image = PictureImage(*picture);
+  const QImage& image = m_images[static_cast<std::size_t>(slot)];
   if (image.isNull()) return;
   QPainter& dc = *m_pPrinterDC;
   dc.save();

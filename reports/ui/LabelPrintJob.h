@@ -15,6 +15,7 @@
 // outcome EndsDesigner().
 
 #include <QFont>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <array>
@@ -102,6 +103,7 @@ class LabelPrintJob : public QObject, private LabelCanvas {
   void PrintHeaders(int textHeight, int averageWidth, int y);
   QFont CreatePrintFont() const;
   void CreateItemFonts();
+  void ConvertItemPictures();
   QString DeviceName() const;
   void Report(const std::string& text) const;
 
@@ -120,6 +122,9 @@ class LabelPrintJob : public QObject, private LabelCanvas {
   std::unique_ptr<QPainter> m_pPrinterDC;
   std::unique_ptr<CPrintingDlg> m_pPrintingDlg;
   std::array<std::unique_ptr<QFont>, kReportSlotCount> m_Fonts;
+  // Each picture converted once per job: every label draws the same image,
+  // so the output holds one copy of it however many labels show it.
+  std::array<QImage, kReportSlotCount> m_images;
   QFont m_printFont;
   int m_nPage = 1;
   bool m_bAbort = false;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPageSize>
 #include <QPrinter>
@@ -97,14 +98,44 @@ QStringList PdfFonts(const QString& path) {
   return names;
 }
 
-// How many pictures the file's pages show.
-int PdfImageCount(const QString& path) {
+// A 24-bit picture of width x height pixels of noise (which no compression
+// shrinks much), with a 40-byte header and no file header.
+std::string NoisyBitmap(int width, int height) {
+  const int stride = (24 * width + 31) / 32 * 4;
+  std::string s;
+  Put(s, 40, 4);
+  Put(s, static_cast<std::uint32_t>(width), 4);
+  Put(s, static_cast<std::uint32_t>(height), 4);
+  Put(s, 1, 2);
+  Put(s, 24, 2);
+  for (int i = 0; i < 6; ++i) Put(s, 0, 4);
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < stride * height; ++i) {
+    seed = seed * 1103515245 + 12345;
+    s += static_cast<char>(seed >> 24);
+  }
+  return s;
+}
+
+struct PdfImages {
+  int shown = -1;    // pictures drawn on the pages
+  int objects = -1;  // image objects the file holds
+};
+
+PdfImages PdfImageList(const QString& path) {
   QProcess process;
   process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
-  if (!process.waitForFinished(30000) || process.exitCode() != 0) return -1;
+  if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
   const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  return static_cast<int>(lines.size()) - 2;  // two heading lines
+  QStringList objects;  // the "object ID" column: number and generation
+  for (qsizetype i = 2; i < lines.size(); ++i) {  // two heading lines
+    const QStringList columns = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (columns.size() > 11) objects.append(columns[10] + QLatin1Char(' ') + columns[11]);
+  }
+  const int shown = static_cast<int>(lines.size()) - 2;
+  objects.removeDuplicates();
+  return {shown, static_cast<int>(objects.size())};
 }
 
 class LabelPrintTest : public ::testing::Test {
@@ -414,8 +445,34 @@ TEST_F(LabelPrintTest, PicturesPrintOnEveryLabel) {
   request.pictures[34] = &read.picture;
   job_ = std::make_unique<LabelPrintJob>(&designer_, printer_, request);
   EXPECT_EQ(job_->OnPrint(), PrintOutcome::Printed);
-  EXPECT_EQ(PdfImageCount(pdf_), 2);
+  const PdfImages images = PdfImageList(pdf_);
+  EXPECT_EQ(images.shown, 2);
+  EXPECT_EQ(images.objects, 1);
   EXPECT_EQ(Count(Texts(), QStringLiteral("Baker")), 1);
+}
+
+TEST_F(LabelPrintTest, ALargePictureIsHeldOnceHoweverManyLabelsShowIt) {
+  const PictureReadResult read = PictureBlock::Parse(NoisyBitmap(300, 300));
+  ASSERT_EQ(read.error, PictureReadError::None);
+  Place(34, {200, 10, 290, 90});
+  LabelPrintRequest request = Request();
+  request.pictures[34] = &read.picture;
+
+  Add("Adams");
+  job_ = std::make_unique<LabelPrintJob>(&designer_, printer_, request);
+  ASSERT_EQ(job_->OnPrint(), PrintOutcome::Printed);
+  const qint64 oneLabel = QFileInfo(pdf_).size();
+  ASSERT_GT(oneLabel, 100000);  // the noise does not compress away
+
+  // Sixty labels over three pages.
+  for (int i = 1; i < 60; ++i) Add("Name" + std::to_string(i));
+  job_ = std::make_unique<LabelPrintJob>(&designer_, printer_, request);
+  ASSERT_EQ(job_->OnPrint(), PrintOutcome::Printed);
+  const PdfImages images = PdfImageList(pdf_);
+  EXPECT_EQ(images.shown, 60);
+  EXPECT_EQ(images.objects, 1);
+  EXPECT_LT(QFileInfo(pdf_).size(), oneLabel + oneLabel / 2);
+  EXPECT_EQ(PdfWords(pdf_).back().page, 3);
 }
 
 TEST(PrintingDlgTest, CountsTheSecondsAndShowsThePage) {
