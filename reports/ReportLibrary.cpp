@@ -62,13 +62,6 @@ std::vector<std::string> ReportLibrary::List() const {
   return names;
 }
 
-std::optional<std::string> ReportLibrary::FindFirstReport() const {
-  const std::vector<std::string> names = List();
-  if (names.empty()) return std::nullopt;
-  SetLastReport(names.front());
-  return names.front();
-}
-
 std::optional<std::string> ReportLibrary::Find(std::string_view name) const {
   if (!IsPlainFileName(name)) return std::nullopt;
   std::optional<std::string> found;
@@ -112,11 +105,20 @@ ReportLoadResult ReportLibrary::Load(std::string_view name) const {
   return result;
 }
 
+std::optional<std::string> ReportLibrary::FirstLoadableReport() const {
+  for (const std::string& name : List()) {
+    if (Load(name).error == ReportLoadError::None) return name;
+  }
+  return std::nullopt;
+}
+
 ReportOpenResult ReportLibrary::Open(std::string_view name) const {
   ReportOpenResult result;
   std::string wanted = UpperCaseAscii(name);
+  // With no layout named, a refused file is passed over: it would otherwise
+  // greet every start of the designer with its error.
   if (wanted.empty() || !Find(wanted)) {
-    if (std::optional<std::string> first = FindFirstReport()) wanted = *first;
+    if (std::optional<std::string> first = FirstLoadableReport()) wanted = *first;
   }
   if (wanted.empty()) return result;
   result.name = UpperCaseAscii(wanted);
@@ -138,7 +140,8 @@ ReportOpenResult ReportLibrary::Open(std::string_view name) const {
       result.errorIcon = true;
       break;
   }
-  FindFirstReport();
+  // Only a layout that loaded is remembered.
+  if (EqualIgnoringCase(LastReport(), result.name)) SetLastReport("");
   return result;
 }
 

@@ -49,8 +49,6 @@ class ReportLibrary {
 
   // The names of the normal files ending in ".rpt" (any case), sorted.
   std::vector<std::string> List() const;
-  // The first of List(); stored as "Last Report" when there is one.
-  std::optional<std::string> FindFirstReport() const;
   // The folder's file that matches name without regard to case; an exact
   // match wins over others.
   std::optional<std::string> Find(std::string_view name) const;
@@ -58,10 +56,13 @@ class ReportLibrary {
   // Never changes a layout held by the caller.
   ReportLoadResult Load(std::string_view name) const;
 
+  // The first of List() that Load() accepts.
+  std::optional<std::string> FirstLoadableReport() const;
+
   // The name is upper-cased; an empty name, or one that matches no file,
-  // gives way to the first layout of the folder. A refused file gives its
-  // message and makes the first layout "Last Report"; a loaded one becomes
-  // "Last Report" itself. With no layout at all nothing is stored.
+  // gives way to the first layout of the folder that loads. A loaded layout
+  // becomes "Last Report"; a refused one gives its message, and "Last Report"
+  // is cleared when it named that file. With no layout nothing is stored.
   ReportOpenResult Open(std::string_view name) const;
 
   // The file name a save of the list text uses: the text (cut to 254
@@ -89,7 +90,9 @@ std::string FormatReportMessage(std::string_view format, std::string_view name);
 bool IsPlainFileName(std::string_view name);
 std::string UpperCaseAscii(std::string_view text);
 
-// The "Last Report" setting.
+// The "Last Report" setting; kNoLastReport is what it reads as when absent.
+// Cleared, it reads as empty.
+inline constexpr std::string_view kNoLastReport = " ";
 std::string LastReport(std::string_view defaultText = {});
 bool SetLastReport(std::string_view fileName);
 

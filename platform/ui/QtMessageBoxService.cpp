@@ -57,10 +57,23 @@ QMessageBox::Icon IconOf(MessageIcon icon) {
 
 const char* kResultProperty = "corvellaResults";
 
+// A box belongs to a window that is shown: one owned by a window not shown yet
+// (a dialog still being built) or hidden would open beneath the others, so it
+// goes to the nearest shown window that owns that one, else the main window.
+QWidget* ShownOwner(QWidget* owner) {
+  if (owner == nullptr || owner->window()->isVisible()) return owner;
+  for (QWidget* w = owner->window()->parentWidget(); w != nullptr; w = w->parentWidget()) {
+    w = w->window();
+    if (w->isVisible()) return w;
+  }
+  if (QWidget* main = MainWindow(); main != nullptr && main->isVisible()) return main;
+  return owner;
+}
+
 }  // namespace
 
 QMessageBox* CreateMessageBox(const MessageBoxRequest& request) {
-  QWidget* owner = WidgetOf(request.owner);
+  QWidget* owner = ShownOwner(WidgetOf(request.owner));
   auto* box = new QMessageBox(owner);
   box->setIcon(IconOf(request.icon));
   box->setWindowTitle(request.caption.empty() ? QString::fromLatin1(kDefaultMessageCaption)

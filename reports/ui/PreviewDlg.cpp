@@ -401,7 +401,7 @@ void CPreviewDlg::FillReportList() {
   const std::vector<std::string> names = m_library.List();
   m_reportList->clear();
   for (const std::string& name : names) m_reportList->addItem(FromAnsi(name));
-  const std::optional<std::size_t> selected = ReportListSelection(names, LastReport(" "));
+  const std::optional<std::size_t> selected = ReportListSelection(names, LastReport(kNoLastReport));
   m_reportList->setCurrentIndex(selected ? static_cast<int>(*selected) : -1);
 }
 

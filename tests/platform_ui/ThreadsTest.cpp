@@ -139,6 +139,38 @@ TEST(QtMessageBoxServiceTest, BoxTakesOwnerIconButtonsAndDefault) {
   }
 }
 
+// A box never belongs to a window that is not shown: it would open beneath.
+TEST(QtMessageBoxServiceTest, ABoxOfAWindowNotShownGoesToTheNearestShownOne) {
+  QWidget main;
+  SetMainWindow(&main);
+  main.show();
+  QWidget shownDialog(&main, Qt::Dialog);
+  shownDialog.show();
+  QWidget hiddenDialog(&shownDialog, Qt::Dialog);
+  auto* hiddenChild = new QWidget(&hiddenDialog);
+  QWidget loneHidden;
+  auto* shownChild = new QWidget(&shownDialog);
+  const struct {
+    QWidget* owner;
+    QWidget* parent;
+  } cases[] = {
+      {&shownDialog, &shownDialog}, {shownChild, shownChild},   {&hiddenDialog, &shownDialog},
+      {hiddenChild, &shownDialog},  {&loneHidden, &main},       {nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    MessageBoxRequest request;
+    request.owner = HandleOf(c.owner);
+    std::unique_ptr<QMessageBox> box(CreateMessageBox(request));
+    EXPECT_EQ(box->parentWidget(), c.parent);
+  }
+  main.hide();
+  MessageBoxRequest request;
+  request.owner = HandleOf(&loneHidden);
+  std::unique_ptr<QMessageBox> box(CreateMessageBox(request));
+  EXPECT_EQ(box->parentWidget(), &loneHidden);  // nothing is shown at all
+  SetMainWindow(nullptr);
+}
+
 TEST(WindowHandlesTest, HandlesMapBothWaysAndDieWithTheirWidget) {
   QWidget main;
   SetMainWindow(&main);

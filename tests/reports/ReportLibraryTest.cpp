@@ -77,9 +77,10 @@ TEST_F(ReportLibraryTest, ListMatchesTheEndingInAnyCaseAndSkipsFolders) {
   for (const char* name : {"b.RPT", "a.rpt", "c.Rpt", "notes.txt", "rpt"}) Write(name, "x");
   std::filesystem::create_directory(dir.path() / "d.rpt");
   EXPECT_EQ(library.List(), (std::vector<std::string>{"a.rpt", "b.RPT", "c.Rpt"}));
+  EXPECT_EQ(library.FirstLoadableReport(), std::nullopt);  // "x" is no layout
+  Write("c.Rpt", Fresh().Bytes());
+  EXPECT_EQ(library.FirstLoadableReport(), "c.Rpt");
   EXPECT_EQ(LastReport(), "<none>");
-  EXPECT_EQ(library.FindFirstReport(), "a.rpt");
-  EXPECT_EQ(LastReport(), "a.rpt");
 }
 
 TEST(ReportListSelectionTest, TheFirstEntryBeginningWithLastReportInAnyCase) {
@@ -93,8 +94,33 @@ TEST(ReportListSelectionTest, TheFirstEntryBeginningWithLastReportInAnyCase) {
 }
 
 TEST_F(ReportLibraryTest, NoReportLeavesLastReportUnwritten) {
-  EXPECT_EQ(library.FindFirstReport(), std::nullopt);
+  EXPECT_EQ(library.FirstLoadableReport(), std::nullopt);
+  EXPECT_FALSE(library.Open("").loaded);
   EXPECT_EQ(LastReport(), "<none>");
+}
+
+// A refused layout is named once; the next start, which opens "Last Report",
+// passes over it to a layout that loads.
+TEST_F(ReportLibraryTest, ARefusedLayoutIsForgottenAndNotMetAgain) {
+  std::string badVersion = Fresh().Bytes();
+  badVersion[8] = '3';
+  Write("a.rpt", badVersion);
+  Write("b.rpt", Fresh().Bytes());
+  reports::SetLastReport("A.RPT");
+  const reports::ReportOpenResult refused = library.Open(reports::LastReport());
+  EXPECT_FALSE(refused.loaded);
+  EXPECT_EQ(refused.message, "Invalid report version for report A.RPT");
+  EXPECT_EQ(LastReport(), "");
+
+  const reports::ReportOpenResult next = library.Open(reports::LastReport());
+  EXPECT_TRUE(next.loaded);
+  EXPECT_EQ(next.name, "B.RPT");
+  EXPECT_EQ(next.message, "");
+  EXPECT_EQ(LastReport(), "B.RPT");
+
+  // Refusing a file that "Last Report" does not name leaves it alone.
+  EXPECT_FALSE(library.Open("a.rpt").loaded);
+  EXPECT_EQ(LastReport(), "B.RPT");
 }
 
 TEST_F(ReportLibraryTest, FindPrefersTheExactNameAndRefusesPaths) {
@@ -144,7 +170,7 @@ TEST_F(ReportLibraryTest, AFailedSaveKeepsTheTargetAndTheSetting) {
             2);  // the folder and the settings file: no temporary file left
 }
 
-TEST_F(ReportLibraryTest, OpenFallsBackToTheFirstLayoutAndNamesWhatItRefused) {
+TEST_F(ReportLibraryTest, OpenFallsBackToTheFirstLayoutThatLoadsAndNamesWhatItRefused) {
   std::string badVersion = Fresh().Bytes();
   badVersion[0] = 'v';
   struct Case {
@@ -181,14 +207,29 @@ TEST_F(ReportLibraryTest, OpenFallsBackToTheFirstLayoutAndNamesWhatItRefused) {
        false,
        "OLD.RPT",
        "Invalid report version for report OLD.RPT",
-       "a.rpt"},
+       "<none>"},
       {"cut short",
        {{"cut.rpt", good.substr(0, 100)}},
        "cut.rpt",
        false,
        "CUT.RPT",
        "Error loading report",
-       "cut.rpt"},
+       "<none>"},
+      {"empty name, a refused layout first",
+       {{"a.rpt", badVersion}, {"b.rpt", good}},
+       "",
+       true,
+       "B.RPT",
+       "",
+       "B.RPT"},
+      {"empty name, only refused layouts", {{"a.rpt", badVersion}}, "", false, "", "", "<none>"},
+      {"gone, only a refused layout",
+       {{"a.rpt", badVersion}},
+       "gone.rpt",
+       false,
+       "GONE.RPT",
+       "Cannot open report GONE.RPT",
+       "<none>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,6 +3,8 @@
 // scrolling, record mode and the item dialogs opened by clicks.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -13,6 +15,7 @@
 #include "reports/ui/AlignmentButtons.h"
 #include "reports/ui/FieldAttributesDlg.h"
 #include "reports/ui/FieldOptionsDlg.h"
+#include "platform/ui/QtMessageBoxService.h"
 #include "tests/reports_ui/DesignerFixture.h"
 
 namespace reports_test {
@@ -400,6 +403,42 @@ TEST_F(DesignerTest, ARefusedLayoutFileLeavesTheResetLayout) {
   EXPECT_EQ(boxes.Last()->text, "Invalid report version for report BAD.RPT");
   EXPECT_EQ(UnplacedSlots().size(), 38u);
   EXPECT_EQ(d.Layout().items[30].Name(), "TEXT");
+  // It is not remembered, so the next start is quiet.
+  EXPECT_EQ(reports::LastReport("<none>"), "");
+  designer.reset();
+  Open();
+  EXPECT_EQ(boxes.Count(), 1u);
+}
+
+// The refusal at start-up comes before the designer is shown; its box belongs
+// to the shown window the designer opens over, not to the hidden designer.
+TEST_F(DesignerTest, TheStartUpRefusalBoxBelongsToAShownWindow) {
+  std::ofstream(dir.File("bad.rpt"), std::ios::binary) << std::string(23844, 'x');
+  CSettings().PutString(StringId::kSettingsSection, StringId::kLastReport, "bad.rpt");
+  platform::ui::QtMessageBoxService realBoxes;
+  platform::ScopedMessageBoxService scoped(realBoxes);
+  QWidget main;
+  main.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+  QString text;
+  QWidget* owner = nullptr;
+  bool ownerShown = false;
+  std::function<void()> answer = [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) {
+      QTimer::singleShot(10, answer);
+      return;
+    }
+    text = box->text();
+    owner = box->parentWidget();
+    ownerShown = owner != nullptr && owner->isVisible();
+    box->button(QMessageBox::Ok)->click();
+  };
+  QTimer::singleShot(0, answer);
+  reports::ui::CPreviewDlg starting(book, &printer, &main);
+  EXPECT_EQ(text, QStringLiteral("Invalid report version for report BAD.RPT"));
+  EXPECT_EQ(owner, &main);
+  EXPECT_TRUE(ownerShown);
 }
 
 TEST_F(DesignerTest, ExitEnterAndEscapeEndTheDesignerWithoutSaving) {
