@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "scheduler/MonthCalendar.h"
+
 namespace {
 
 // Minutes read "05", as on a clock.
@@ -102,8 +104,24 @@ CScheduleTimePage::CScheduleTimePage(QWidget* parent) : QWidget(parent) {
   connect(repeat_, &QCheckBox::toggled, this, [this](bool on) {
     if (on && interval_->value() == 0) interval_->setValue(1);
   });
-  connect(day_, &QSpinBox::valueChanged, this, [this] { dayGiven_ = true; });
+  connect(day_, &QSpinBox::valueChanged, this, [this](int value) {
+    dayGiven_ = true;
+    if (!fittingDay_) wantedDay_ = value;
+  });
+  connect(month_, &QComboBox::currentIndexChanged, this, &CScheduleTimePage::FitDayToMonth);
+  connect(year_, &QSpinBox::valueChanged, this, &CScheduleTimePage::FitDayToMonth);
+  FitDayToMonth();
   setFocusProxy(month_);
+}
+
+// Only days of the month chosen can be entered: the day's range follows the
+// month and the year. A day past the month's end shows as its last day, and
+// the day asked for comes back when a longer month is chosen.
+void CScheduleTimePage::FitDayToMonth() {
+  fittingDay_ = true;
+  day_->setMaximum(scheduler::DaysInMonth(month_->currentIndex() + 1, year_->value()));
+  day_->setValue(std::min(wantedDay_, day_->maximum()));
+  fittingDay_ = false;
 }
 
 void CScheduleTimePage::Gather(scheduler::ScheduleEvent& event) const {
@@ -127,9 +145,9 @@ void CScheduleTimePage::Show(const scheduler::ScheduleEvent& event) {
   ampm_->setCurrentIndex(hour.pm ? 1 : 0);
   hour_->setValue(hour.hour);
   minute_->setValue(event.minute);
-  SetDay(event.day);
   month_->setCurrentIndex(std::clamp(event.month, 1, 12) - 1);
   year_->setValue(event.year);
+  SetDay(event.day);
   notify_->setChecked(event.noticeFlag != 0);
   noticeAmount_->setValue(event.noticeAmount);
   noticeUnit_->setCurrentIndex(std::clamp(event.noticeUnit, 0, 1));
@@ -144,6 +162,7 @@ void CScheduleTimePage::SetMonthAndYear(int month, int year) {
 }
 
 void CScheduleTimePage::SetDay(int day) {
-  day_->setValue(day);
+  wantedDay_ = day;
+  FitDayToMonth();
   dayGiven_ = true;
 }

@@ -28,6 +28,8 @@ class CScheduleTimePage : public QWidget {
   QSpinBox* DaySpin() const { return day_; }
 
  private:
+  void FitDayToMonth();
+
   QComboBox* month_;
   QSpinBox* day_;
   QSpinBox* year_;
@@ -41,4 +43,6 @@ class CScheduleTimePage : public QWidget {
   QSpinBox* interval_;
   QComboBox* repeatUnit_;
   bool dayGiven_ = false;
+  int wantedDay_ = 1;  // the day last given, kept while a shorter month shows less
+  bool fittingDay_ = false;
 };

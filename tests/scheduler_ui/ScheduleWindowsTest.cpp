@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <chrono>
+#include <tuple>
 
 #include "app/AppEventsWindow.h"
 #include "app/AppScheduleEditWindow.h"
@@ -286,6 +287,69 @@ TEST_F(ScheduleWindowsTest, EventTypedIntoTheEditorIsAddedAndUpdated) {
   EXPECT_EQ(boxes.Count(), 0u);
   // The list, still open, was refreshed with its filter.
   EXPECT_EQ(ListTitles(list), std::vector<std::string>{"Dentist"});
+}
+
+// A day the month does not have cannot be entered, typed or reached with the
+// arrows; the range follows the month and the year, leap years included.
+TEST_F(ScheduleWindowsTest, TheEditorTakesOnlyDaysOfTheMonthChosen) {
+  CScheduleView* view = NewSchedule();
+  ASSERT_NE(view, nullptr);
+  QTest::mouseDClick(view, Qt::LeftButton, {}, Centre(CellOf(view, 31)));  // 31 March 1998
+  CScheduleSheet* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(Find<QLineEdit>(editor, "title"), QStringLiteral("Leap"));
+  ShowTab(editor, 1);
+  QSpinBox* day = Find<QSpinBox>(editor, "day");
+  QSpinBox* year = Find<QSpinBox>(editor, "year");
+  QComboBox* month = Find<QComboBox>(editor, "month");
+  EXPECT_EQ(day->value(), 31);
+  month->setFocus();
+  QTest::keyClick(month, Qt::Key_Up);
+  EXPECT_EQ(month->currentText(), QStringLiteral("Feburary"));
+  EXPECT_EQ(day->value(), 28);
+  TypeOver(day, QStringLiteral("30"));
+  EXPECT_EQ(day->text(), QStringLiteral("3"));  // the 0 is not taken
+  TypeOver(day, QStringLiteral("29"));
+  EXPECT_EQ(day->value(), 2);
+  TypeOver(day, QStringLiteral("28"));
+  QTest::keyClick(day, Qt::Key_Up);
+  EXPECT_EQ(day->value(), 28);
+
+  const struct {
+    const char* year;
+    int lastDay;
+  } years[] = {{"2000", 29}, {"2100", 28}, {"2004", 29}, {"1999", 28}, {"2028", 29}};
+  for (const auto& y : years) {
+    TypeOver(year, QString::fromLatin1(y.year));
+    EXPECT_EQ(day->maximum(), y.lastDay) << y.year;
+  }
+  TypeOver(day, QStringLiteral("29"));
+  EXPECT_EQ(day->value(), 29);
+  QTest::mouseClick(editor->Button(CScheduleSheet::kIdAdd), Qt::LeftButton);
+  ASSERT_EQ(Store(view).EventCount(), 1u);
+  ScheduleEvent stored;
+  ASSERT_TRUE(Store(view).GetEvent(Store(view).GetHead(), stored));
+  EXPECT_EQ(std::tuple(stored.year, stored.month, stored.day), std::tuple(2028, 2, 29));
+
+  // A stored day the month lacks (written elsewhere) shows as its last day.
+  ScheduleEvent impossible = Event("Odd", 30, 9, 0);
+  impossible.month = 2;
+  const EventId id = Store(view).AddEvent(impossible);
+  QTest::mouseClick(view, Qt::RightButton, {}, QPoint(2, 2));
+  CScheduleListSheet* list = List();
+  ASSERT_NE(list, nullptr);
+  QTreeView* rows = list->Page()->List();
+  for (int r = 0; r < rows->model()->rowCount(); ++r) {
+    if (rows->model()->index(r, 3).data().toString() != QStringLiteral("Odd")) continue;
+    const QPoint row = rows->visualRect(rows->model()->index(r, 3)).center();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, row);
+  }
+  ASSERT_TRUE(editor->window()->isVisible());
+  ASSERT_TRUE(editor->Button(CScheduleSheet::kIdUpdate)->isEnabled()) << id;
+  ShowTab(editor, 1);
+  EXPECT_EQ(day->value(), 28);
+  EXPECT_EQ(month->currentIndex(), 1);
 }
 
 TEST_F(ScheduleWindowsTest, ActionPageBrowsesForFilesAndTestsTheEntries) {
