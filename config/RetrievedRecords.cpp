@@ -1,6 +1,7 @@
 #include "config/RetrievedRecords.h"
 
 #include <mutex>
+#include <string>
 
 #include "platform/LittleEndian.h"
 
@@ -9,6 +10,17 @@ namespace {
 
 // Records added per hold of the store's lock.
 constexpr int kBatch = 1024;
+
+platform::MessageBoxRequest RecordsNotImportedBox(platform::WindowHandle owner,
+                                                  std::int32_t refused, std::int32_t found) {
+  platform::MessageBoxRequest box;
+  box.owner = owner;
+  box.text = std::to_string(refused) + " of the " + std::to_string(found) +
+             " records found could not be imported: the server sent them damaged or cut short.";
+  box.caption = "Retrieve";
+  box.icon = platform::MessageIcon::Warning;
+  return box;
+}
 
 }  // namespace
 
@@ -77,10 +89,15 @@ RetrievedOutcome AddRetrievedRecords(const RetrievedJob& job, std::stop_token st
       window.ProgressStep(static_cast<std::uint32_t>(i));
     });
   }
-  PostToRunWindow(job.link, [](RunWindow& window) {
+  // Records the server announced but that did not go in (damaged images, a
+  // stream cut short) are not left for the user to find missing.
+  const std::int32_t refused = stop.stop_requested() ? 0 : count - outcome.added;
+  PostToRunWindow(job.link, [refused, count](RunWindow& window) {
     window.MarkModified();
     window.ProgressEnd();
     window.SetRedraw(true);
+    if (refused > 0)
+      platform::ShowMessageBox(RecordsNotImportedBox(window.BoxOwner(), refused, count));
   });
   return outcome;
 }

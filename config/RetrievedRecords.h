@@ -32,7 +32,8 @@ void StartAddRetrievedRecords(books::CBookFile& book, const RunLinkPtr& link,
 
 // The worker's body. Walks at most recordCount records and never past the
 // stream's end; an image whose lengths reach past the stream ends the walk,
-// one that fails the record check is skipped.
+// one that fails the record check is skipped. When fewer than recordCount
+// records went in, a box tells the user how many could not be imported.
 RetrievedOutcome AddRetrievedRecords(const RetrievedJob& job, std::stop_token stop);
 
 }  // namespace config

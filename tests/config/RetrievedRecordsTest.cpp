@@ -1,6 +1,7 @@
 // Records retrieved from a server go into the book as sent, at the head of
 // the chain with their rows; images that fail the record check are skipped,
-// and a stream cut short or a count larger than the stream ends the walk.
+// and a stream cut short or a count larger than the stream ends the walk;
+// the user is told how many of the records found did not go in.
 #include "config/RetrievedRecords.h"
 
 #include <gtest/gtest.h>
@@ -56,22 +57,37 @@ TEST_F(RetrievedRecordsTest, BadImagesAreSkippedAndShortStreamsEndTheWalk) {
     std::string stream;
     std::int32_t count;
     std::size_t added;
+    const char* notImported;  // the count the box names, nullptr: no box
   } cases[] = {
-      {"bad between good", good + bad + good, 3, 2},
-      {"count past the stream", good, 50, 1},
-      {"count below the stream", good + good + good, 2, 2},
-      {"cut record at the end", good + good.substr(0, good.size() - 1), 2, 1},
-      {"cut header", good + good.substr(0, 20), 2, 1},
-      {"negative count", good, -4, 0},
-      {"empty", "", 3, 0},
+      {"bad between good", good + bad + good, 3, 2, "1 of the 3"},
+      {"five bad of seven", good + bad + bad + bad + bad + bad + good, 7, 2, "5 of the 7"},
+      {"count past the stream", good, 50, 1, "49 of the 50"},
+      {"count below the stream", good + good + good, 2, 2, nullptr},
+      {"cut record at the end", good + good.substr(0, good.size() - 1), 2, 1, "1 of the 2"},
+      {"cut header", good + good.substr(0, 20), 2, 1, "1 of the 2"},
+      {"negative count", good, -4, 0, nullptr},
+      {"empty", "", 3, 0, "3 of the 3"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::size_t before = Chain().size();
+    const std::size_t boxesBefore = boxes.Count();
     window.rows.Clear();
     Add(Bytes(c.stream), c.count);
     EXPECT_EQ(Chain().size() - before, c.added);
     EXPECT_EQ(window.rows.size(), c.added);
+    if (c.notImported == nullptr) {
+      EXPECT_EQ(boxes.Count(), boxesBefore);
+      continue;
+    }
+    ASSERT_EQ(boxes.Count(), boxesBefore + 1);
+    const platform::MessageBoxRequest box = *boxes.Last();
+    EXPECT_EQ(box.text, std::string(c.notImported) +
+                            " records found could not be imported: the server sent them "
+                            "damaged or cut short.");
+    EXPECT_EQ(box.caption, "Retrieve");
+    EXPECT_EQ(box.icon, platform::MessageIcon::Warning);
+    EXPECT_EQ(box.owner, window.BoxOwner());
   }
 }
 

@@ -192,13 +192,15 @@ TEST_F(ImportPageTest, ServerWithoutBooksAndServerNotThere) {
   EXPECT_FALSE(page.ListFilesButton()->isEnabled());
 }
 
-TEST_F(ImportPageTest, HostileServersEndInABoxOrSkippedRecords) {
+TEST_F(ImportPageTest, HostileServersEndInABoxThatSaysWhatWasLost) {
   const struct {
     const char* mode;
-    const char* box;  // nullptr: no box
+    const char* box;
     std::size_t added;
   } cases[] = {
-      {"bad-images", nullptr, 2},
+      {"bad-images",
+       "1 of the 3 records found could not be imported: the server sent them damaged or cut short.",
+       2},
       {"endless", "Error retrieving from server.", 0},
       {"huge-total", "Error searching server.", 0},
   };
@@ -214,16 +216,13 @@ TEST_F(ImportPageTest, HostileServersEndInABoxOrSkippedRecords) {
     Find(page, "local", 1);
     ChooseBook(page, 0);
     Search(page, "Sm", true);
-    ASSERT_TRUE(PumpUntil([&] {
-      return boxes.Count() > 0 || (view.window.rows.size() == c.added && c.added > 0 &&
-                                   view.book.Workers().RunningCount() == 0);
-    }));
-    if (c.box != nullptr) {
-      ASSERT_EQ(boxes.Count(), 1u);
-      EXPECT_EQ(boxes.Last()->text, c.box);
-      EXPECT_EQ(boxes.Last()->caption, "Retrieve");
-    } else {
-      EXPECT_EQ(boxes.Count(), 0u);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return boxes.Count() > 0 && view.book.Workers().RunningCount() == 0; }));
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last()->text, c.box);
+    EXPECT_EQ(boxes.Last()->caption, "Retrieve");
+    EXPECT_EQ(view.window.rows.size(), c.added);
+    if (c.added > 0) {
       EXPECT_EQ(view.window.RowTexts(), (std::vector<std::string>{"Good", "Good"}));
     }
   }
