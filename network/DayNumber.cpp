@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "books/DateStamp.h"
 #include "platform/LocalTime.h"
 
 namespace network {
@@ -12,9 +13,12 @@ constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31
 // The days of months 1..i, i = 0..12.
 constexpr int kMonthEnd[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 
+// The year in the two digits that record stamps write, so that 2027 reads
+// "27" (not "127") and 2005 "05".
 std::string Text(int month, int day, int yearSince1900) {
+  const unsigned year = books::TwoDigitStampYear(static_cast<std::uint32_t>(yearSince1900));
   char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%i\\%i\\%i", month, day, yearSince1900);
+  std::snprintf(buffer, sizeof buffer, "%i\\%i\\%02u", month, day, year);
   return buffer;
 }
 

@@ -13,7 +13,8 @@ std::int32_t DayNumberOf(int year, int month, int day);
 // Today's local date (the platform clock, which tests may fix).
 std::int32_t GetDayNumber();
 
-// "%i\%i\%i": month, day, year minus 1900, read back from a day number.
+// "%i\%i\%02u": month, day and the year's last two digits, as record stamps
+// write them, read back from a day number.
 // Dates from January to November whose day is below the length of the next
 // month come back as they were made; the last days of a month that overflow
 // into the next month's range show as the next month's first days; a day that

@@ -35,8 +35,12 @@ TEST(DayNumberTest, TextsOfDayNumbers) {
       {1998, 1, 5, "1\\5\\98"},
       {1998, 1, 27, "1\\27\\98"},
       {1996, 2, 28, "2\\28\\96"},
-      {2026, 11, 30, "11\\30\\126"},
-      {2026, 6, 15, "6\\15\\126"},
+      {2026, 11, 30, "11\\30\\26"},
+      // From 2000 on, the year's last two digits, as record stamps write them.
+      {2027, 1, 5, "1\\5\\27"},
+      {2000, 1, 5, "1\\5\\00"},
+      {2005, 6, 15, "6\\15\\05"},
+      {2126, 6, 15, "6\\15\\26"},
       // A day that lands on the next month's start: the month's last day.
       {1998, 1, 28, "1\\28\\98"},
       {1998, 3, 30, "3\\30\\98"},
@@ -46,6 +50,7 @@ TEST(DayNumberTest, TextsOfDayNumbers) {
       // December reaches into the next year's range.
       {1998, 12, 1, "12\\1\\98"},
       {1998, 12, 31, "12\\31\\98"},
+      {2000, 12, 31, "12\\31\\00"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(network::DayNumberToText(network::DayNumberOf(c.year, c.month, c.day)), c.text)
