@@ -28,8 +28,14 @@ void EndToEndServer::Poll() {
     started_ = frame->Router().Execute(CRPCView::kIdStart);
     if (!started_) return;
   }
+  // The list keeps only its newest lines, so lines are counted as the view
+  // has added them, not by the list's length.
   QListWidget* list = view->ActivityList();
-  for (; written_ < list->count(); ++written_)
-    std::printf("%s\n", list->item(written_)->text().toLocal8Bit().constData());
+  const std::uint64_t added = view->ActivityLinesAdded();
+  const std::uint64_t first = added - static_cast<std::uint64_t>(list->count());
+  if (written_ < first) written_ = first;
+  for (; written_ < added; ++written_)
+    std::printf("%s\n",
+                list->item(static_cast<int>(written_ - first))->text().toLocal8Bit().constData());
   std::fflush(stdout);
 }

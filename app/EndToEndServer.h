@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <cstdint>
 
 class CCorvellaApp;
 
@@ -24,5 +25,6 @@ class EndToEndServer : public QObject {
   CCorvellaApp& app_;
   QTimer timer_;
   bool started_ = false;
-  int written_ = 0;
+  // Activity lines written so far, counted as the view counts them.
+  std::uint64_t written_ = 0;
 };

@@ -212,6 +212,7 @@ void CRPCView::OnViewAccounts() {
 
 void CRPCView::AddActivityLine(const QString& line) {
   activity_->addItem(line);
+  ++activityLinesAdded_;
   while (activity_->count() > kMaxActivityLines) delete activity_->takeItem(0);
   activity_->scrollToBottom();
 }

@@ -52,6 +52,9 @@ class CRPCView : public platform::ui::View, public network::ServerRequests {
 
   CRPCDoc* GetDocument() const;
   QListWidget* ActivityList() const { return activity_; }
+  // Lines ever added to the activity list, those it has dropped included:
+  // the list's first line is line ActivityLinesAdded() - count.
+  std::uint64_t ActivityLinesAdded() const { return activityLinesAdded_; }
   const LogFont& DisplayLogFont() const { return logFont_; }
 
   void OnInitialUpdate() override;
@@ -94,6 +97,7 @@ class CRPCView : public platform::ui::View, public network::ServerRequests {
   void StopServerThread();
 
   QListWidget* activity_;
+  std::uint64_t activityLinesAdded_ = 0;
   LogFont logFont_;
   QFont displayFont_;
   std::map<std::int32_t, std::vector<QPointer<CCorvellaDoc>>> openBooks_;

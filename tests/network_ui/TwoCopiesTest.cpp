@@ -12,10 +12,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdlib>
+#include <future>
 
 #include "common/Settings.h"
 #include "config/ui/ConfigImportPage.h"
 #include "network/ServerFile.h"
+#include "network/ServerRpcClient.h"
 #include "platform/RecordingMessageBoxService.h"
 #include "platform/ui/QtCommandBus.h"
 #include "resources/StringTable.h"
@@ -93,6 +95,16 @@ class TwoCopiesTest : public ::testing::Test {
            server.state() == QProcess::Running;
   }
 
+  // A client of the serving copy over TCP, as another program would be.
+  static network::ServerRpcClient ClientOf(const std::string& host, int port) {
+    platform::rpc::RpcBinding binding;
+    EXPECT_EQ(platform::rpc::RpcBindingFromStringBinding("ncacn_np:" + host + "[\\\\pipe\\QXRpc]",
+                                                        &binding),
+              0u);
+    binding.tcpPort = static_cast<std::uint16_t>(port);
+    return network::ServerRpcClient(binding);
+  }
+
   QTemporaryDir dir;
   QProcess server;
   QStringList served;
@@ -145,6 +157,35 @@ TEST_F(TwoCopiesTest, ACopyFindsTheServerByNameSearchesItsBookAndImports) {
   EXPECT_TRUE(WaitForServerLine(QStringLiteral("Session opened for ")))
       << served.join(QLatin1Char('\n')).toStdString();
   EXPECT_EQ(server.state(), QProcess::Running);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TwoCopiesTest, EveryActivityLineIsWrittenAfterTheListDropsItsOldest) {
+  const int port = test_net::FreePort();
+  ASSERT_NE(port, 0);
+  ASSERT_NO_FATAL_FAILURE(StartServer(port));
+  // Each session adds a line; the list keeps 2,000, so the later ones each
+  // push out the oldest.
+  // From a thread of its own, while this one reads what the copy writes.
+  constexpr int kSessions = 2100;
+  auto sessions = std::async(std::launch::async, [port] {
+    network::ServerRpcClient client = ClientOf("127.0.0.1", port);
+    for (int i = 0; i < kSessions; ++i) {
+      std::int32_t session = 0;
+      client.RpcOpenSession(&session, "walker", "pc" + std::to_string(i));
+    }
+  });
+  ASSERT_TRUE(WaitForServerLine(
+      QStringLiteral("Session opened for walker on pc%1").arg(kSessions - 1)))
+      << served.size() << " lines";
+  sessions.get();
+  int sessionLines = 0;
+  for (const QString& line : served)
+    sessionLines += line.startsWith(QStringLiteral("Session opened for walker"));
+  EXPECT_EQ(sessionLines, kSessions);
 }
 
 }  // namespace
