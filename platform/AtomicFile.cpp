@@ -8,15 +8,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <vector>
 
 namespace platform {
 namespace {
 
 constexpr std::string_view kTemporaryInfix = ".save-";
-constexpr std::size_t kTemporaryUniqueChars = 6;  // mkostemp's XXXXXX
+constexpr std::size_t kTemporaryUniqueChars = 6;
+// Fresh temporary names tried when another writer's clean-up takes the one
+// just made before it is locked.
+constexpr int kTemporaryAttempts = 100;
 // Links followed before the path is taken as it is (the kernel's own limit).
 constexpr int kMaxLinks = 40;
 
@@ -35,8 +40,32 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The open file still has the name: no clean-up has removed it.
+bool StillNamed(int fd, const std::string& path) {
+  struct stat open {}, named {};
+  return fstat(fd, &open) == 0 && open.st_nlink > 0 && lstat(path.c_str(), &named) == 0 &&
+         SameFile(open, named);
+}
+
+std::string UniqueChars() {
+  static constexpr char kChars[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random(
+      std::random_device{}() ^ static_cast<std::uint64_t>(getpid()) ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+  std::string chars(kTemporaryUniqueChars, ' ');
+  for (char& c : chars) c = kChars[pick(random)];
+  return chars;
+}
+
 // Temporary files of the same target that no running writer holds: what a
-// save that was killed part way left behind.
+// save that was killed part way left behind. A running writer holds its
+// temporary file locked from before it writes until after it has renamed it.
 void RemoveAbandonedTemporaries(const std::string& folder, const std::string& name) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return;
@@ -46,7 +75,10 @@ void RemoveAbandonedTemporaries(const std::string& folder, const std::string& na
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    // The name is checked again under the lock: a writer that renamed its
+    // file away after it was opened here has left the name to nobody.
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        StillNamed(fd, path)) {
       unlink(path.c_str());
     }
     close(fd);
@@ -116,13 +148,38 @@ bool AtomicFileWriter::Open(const std::string& path) {
   const std::string folder = FolderOf(target_);
   const std::string name = NameOf(target_);
   RemoveAbandonedTemporaries(folder, name);
-  std::string pattern =
-      folder + "/." + name + std::string(kTemporaryInfix) + std::string(kTemporaryUniqueChars, 'X');
-  fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd_ < 0) return Fail("cannot create a temporary file for");
-  tempPath_ = pattern;
-  // Held while written: the next writer of the file leaves it alone.
-  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return Fail("cannot lock a temporary file for");
+  for (int attempt = 0; attempt < kTemporaryAttempts && fd_ < 0; ++attempt) {
+    const std::string candidate =
+        folder + "/." + name + std::string(kTemporaryInfix) + UniqueChars();
+    // A new file gets 0666 less the umask, from the kernel; a replaced one
+    // its old mode below, and no one else may open it before that.
+    const int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        exists ? 0600 : 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return Fail("cannot create a temporary file for");
+    }
+    // Until it is locked another writer's clean-up may take it for
+    // abandoned: then that writer holds it or has removed it, and a fresh
+    // one is made.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int lockError = errno;
+      close(fd);
+      if (lockError == EWOULDBLOCK) continue;
+      errno = lockError;
+      return Fail("cannot lock a temporary file for");
+    }
+    if (!StillNamed(fd, candidate)) {
+      close(fd);
+      continue;
+    }
+    fd_ = fd;
+    tempPath_ = candidate;
+  }
+  if (fd_ < 0) {
+    errno = EWOULDBLOCK;
+    return Fail("cannot lock a temporary file for");
+  }
   if (exists) {
     // Before the mode: a change of owner clears the set-id bits. Who may not
     // give the file away keeps it as their own.
@@ -130,8 +187,8 @@ bool AtomicFileWriter::Open(const std::string& path) {
         fchown(fd_, static_cast<uid_t>(-1), existing.st_gid) != 0) {
       errno = 0;
     }
+    fchmod(fd_, existing.st_mode & 07777);
   }
-  fchmod(fd_, exists ? (existing.st_mode & 07777) : 0644);
   return true;
 }
 
@@ -151,11 +208,12 @@ bool AtomicFileWriter::Write(std::string_view bytes) {
 bool AtomicFileWriter::Commit() {
   if (fd_ < 0 || failed_) return false;
   if (fsync(fd_) != 0) return Fail("cannot flush");
+  // Renamed while still locked: another writer's clean-up leaves it alone.
+  if (std::rename(tempPath_.c_str(), target_.c_str()) != 0) return Fail("cannot replace");
+  tempPath_.clear();
   const int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0) return Fail("cannot close");
-  if (std::rename(tempPath_.c_str(), target_.c_str()) != 0) return Fail("cannot replace");
-  tempPath_.clear();
   // Make the rename itself durable.
   const int dir = open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -166,13 +224,15 @@ bool AtomicFileWriter::Commit() {
 }
 
 void AtomicFileWriter::Abandon() {
-  if (fd_ >= 0) {
-    close(fd_);
-    fd_ = -1;
-  }
+  // Removed while still locked, so no clean-up of another writer meets it
+  // half gone.
   if (!tempPath_.empty()) {
     unlink(tempPath_.c_str());
     tempPath_.clear();
+  }
+  if (fd_ >= 0) {
+    close(fd_);
+    fd_ = -1;
   }
 }
 

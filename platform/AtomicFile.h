@@ -10,9 +10,11 @@
 // far as the process may set them, its owner and group.
 //
 // Temporary files are named ".<name>.save-XXXXXX" beside the file and held
-// locked while written. One left behind by a writer that was killed part way
-// is removed by the next write of the same file; one still locked by a
-// running writer (another copy of the program) is left alone.
+// locked from before they are written until after the rename. One left
+// behind by a writer that was killed part way is removed by the next write of
+// the same file; one still locked by a running writer (another copy of the
+// program) is left alone, so two writers of one file both succeed, the later
+// rename winning.
 
 #include <optional>
 #include <string>
@@ -29,7 +31,7 @@ class AtomicFileWriter {
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   // Checks that the file may be written and creates the temporary file
-  // beside it. A new file gets mode 0644.
+  // beside it. A new file gets mode 0666 less the umask.
   bool Open(const std::string& path);
   bool Write(std::string_view bytes);
   // Flushes, closes and renames over the target. After a failure the target

@@ -180,7 +180,9 @@ TEST_F(ProfileFileOnDisk, MissingFileReadsEmptyAndWritingCreatesIt) {
   EXPECT_EQ(FilesInFolder(), 1u);  // no temporary file left behind
   struct stat info {};
   ASSERT_EQ(stat(path_.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  const mode_t umask = ::umask(0);
+  ::umask(umask);
+  EXPECT_EQ(info.st_mode & 0777, 0666u & ~umask);
 }
 
 TEST_F(ProfileFileOnDisk, UnreadableFileIsNeverReplaced) {
