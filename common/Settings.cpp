@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileNames.h"
 #include "platform/Paths.h"
 #include "platform/ProfileFile.h"
 #include "resources/StringTable.h"
@@ -144,21 +145,24 @@ int CSettings::GetDataDirectory(char* buffer, std::size_t bufferSize) const {
 
 int CSettings::GetDataDirectory(std::string& directory) const {
   // Read whole: a cut path would name another folder.
-  directory = GetText(StringId::kSettingsSection, StringId::kDataDirectory, {}, SIZE_MAX);
+  directory = platform::FileNameOfStoredText(
+      GetText(StringId::kSettingsSection, StringId::kDataDirectory, {}, SIZE_MAX));
   return static_cast<int>(directory.size());
 }
 
 bool CSettings::SetDataDirectoryFromPath(std::string_view path) {
   const std::string folder = platform::FolderOfPath(path);
-  if (folder.empty()) return false;
-  return PutString(StringId::kSettingsSection, StringId::kDataDirectory, folder);
+  const std::optional<std::string> stored = platform::StoredTextOfFileName(folder);
+  if (folder.empty() || !stored) return false;
+  return PutString(StringId::kSettingsSection, StringId::kDataDirectory, *stored);
 }
 
 bool CSettings::SetDirectoryFromPath(unsigned key, std::string& path) {
   std::string folder = platform::FolderOfPath(path);
   if (folder.empty()) return false;
   path = std::move(folder);
-  return PutString(StringId::kSettingsSection, key, path);
+  const std::optional<std::string> stored = platform::StoredTextOfFileName(path);
+  return stored && PutString(StringId::kSettingsSection, key, *stored);
 }
 
 bool CSettings::ChangeToDataDirectory() const {

@@ -85,11 +85,13 @@ class CSettings {
   // The data directory, empty when the key is absent; returns its length.
   // Read in full (not cut at kMaxStringLength).
   int GetDataDirectory(std::string& directory) const;
-  // Stores the path's folder as the data directory; a path without a '/' is
-  // ignored (false).
+  // Folders are file names here and Windows-1252 texts in the file.
+  // Stores the path's folder as the data directory; a path without a '/',
+  // or one the code page cannot hold, is ignored (false).
   bool SetDataDirectoryFromPath(std::string_view path);
   // Cuts path, in place, to its folder and stores it under key; a path
-  // without a '/' is left alone and nothing is stored (false).
+  // without a '/' is left alone and nothing is stored (false), as when the
+  // code page cannot hold the folder.
   bool SetDirectoryFromPath(unsigned key, std::string& path);
   // Makes the data directory (DefaultDataDirectory() when unset) the current
   // directory.

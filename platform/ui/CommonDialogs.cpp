@@ -2,8 +2,11 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QFontDialog>
 #include <QRegularExpression>
+#include <utility>
 
 #include "platform/ui/WidgetText.h"
 
@@ -20,9 +23,33 @@ QStringList PatternsOf(const QString& patterns) {
   return patterns.split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts);
 }
 
+// Qt gives the default suffix to every name without a dot, so a Linux file
+// named without one could never be opened. Here a name that exists as it
+// stands is taken so; only one that does not gets the suffix.
+class OpenFileDialog : public QFileDialog {
+ public:
+  OpenFileDialog(QWidget* owner, const QString& title, const QString& directory, QString suffix)
+      : QFileDialog(owner, title, directory), suffix_(std::move(suffix)) {}
+
+  void accept() override {
+    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit != nullptr && !suffix_.isEmpty()) {
+      const QString typed = edit->text();
+      const QFileInfo asTyped(directory(), typed);
+      if (!typed.isEmpty() && !asTyped.exists() && !asTyped.fileName().contains(QLatin1Char('.')))
+        edit->setText(typed + QLatin1Char('.') + suffix_);
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  QString suffix_;
+};
+
 QString RunFileDialog(QWidget* owner, const FileDialogRequest& request) {
   if (Responder()) return Responder()(request);
-  QFileDialog dialog(owner, request.title, request.directory);
+  OpenFileDialog dialog(owner, request.title, request.directory,
+                        request.save ? QString() : request.defaultSuffix);
   // Qt's own dialog: its filtering honours the case rule below, which a
   // desktop's native dialog might not.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -36,7 +63,6 @@ QString RunFileDialog(QWidget* owner, const FileDialogRequest& request) {
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(request.defaultSuffix);
     if (!request.suggestedName.isEmpty()) dialog.selectFile(request.suggestedName);
   }
   if (dialog.exec() != QDialog::Accepted) return {};

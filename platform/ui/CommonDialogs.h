@@ -22,7 +22,9 @@ struct FileDialogRequest {
   QStringList nameFilters;
   QString directory;          // where the dialog starts
   QString suggestedName;      // save: the name offered
-  QString defaultSuffix;      // appended to a name typed without one
+  // Appended to a name typed without one; in an open dialog only when no
+  // file has the name as typed (Linux names often have no suffix).
+  QString defaultSuffix;
   bool fileMustExist = true;  // open: false takes a name not there yet
 };
 

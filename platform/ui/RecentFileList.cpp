@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/ProfileFile.h"
+#include "platform/ui/FileNameText.h"
 
 namespace platform::ui {
 
@@ -26,7 +27,7 @@ void RecentFileList::Load() {
   for (std::size_t i = 0; i < size_; ++i) {
     const std::string value = platform::ReadProfileString(profilePath_, kSection, KeyOf(i), "");
     if (value.empty()) continue;
-    entries_.push_back(QFile::decodeName(QByteArray::fromStdString(value)));
+    entries_.push_back(PathOfStoredText(value));
   }
 }
 
@@ -34,7 +35,7 @@ bool RecentFileList::Save() const {
   bool ok = true;
   for (std::size_t i = 0; i < size_; ++i) {
     const std::string value =
-        i < entries_.size() ? QFile::encodeName(entries_[i]).toStdString() : "";
+        i < entries_.size() ? StoredTextOfPath(entries_[i]).value_or("") : "";
     // Rewrite only what differs, so an unchanged list leaves the file alone.
     if (platform::ReadProfileString(profilePath_, kSection, KeyOf(i), "") == value) continue;
     ok = platform::WriteProfileString(profilePath_, kSection, KeyOf(i), value) && ok;
@@ -43,7 +44,8 @@ bool RecentFileList::Save() const {
 }
 
 void RecentFileList::Add(const QString& path) {
-  if (path.isEmpty() || size_ == 0) return;
+  // A path the settings' code page cannot hold is not listed at all.
+  if (path.isEmpty() || size_ == 0 || !StoredTextOfPath(path)) return;
   entries_.erase(std::remove(entries_.begin(), entries_.end(), path), entries_.end());
   entries_.insert(entries_.begin(), path);
   if (entries_.size() > size_) entries_.resize(size_);

@@ -1,6 +1,7 @@
 #include "scheduler/ui/ScheduleActionPage.h"
 
 #include <QCheckBox>
+#include <optional>
 #include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 
 #include "common/Settings.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/WidgetText.h"
 #include "resources/StringTable.h"
 #include "scheduler/ScheduleEvent.h"
@@ -32,20 +34,23 @@ QLineEdit* FileRow(QWidget* parent, const char* title, const char* name, const c
 }
 
 // A file chosen from the folder kept under the setting; the chosen file's
-// folder is kept there in turn. Empty when cancelled.
+// folder is kept there in turn. Empty when cancelled, or when the chosen
+// name cannot be stored (the user is told).
 std::string ChooseFile(QWidget* owner, unsigned folderKey, const char* filter,
                        const char* defaultSuffix) {
   platform::ui::FileDialogRequest request;
   request.title = QStringLiteral("Open");
   request.nameFilters = platform::ui::NameFiltersFromFilterText(filter);
-  request.directory = QFile::decodeName(
-      QByteArray::fromStdString(CSettings().GetText(StringId::kSettingsSection, folderKey)));
+  request.directory = platform::ui::PathOfStoredText(
+      CSettings().GetText(StringId::kSettingsSection, folderKey));
   request.defaultSuffix = QString::fromLatin1(defaultSuffix);
   const QString path = platform::ui::GetOpenFileName(owner, request);
   if (path.isEmpty()) return {};
+  const std::optional<std::string> stored = platform::ui::StoredTextOfChosenPath(owner, path);
+  if (!stored) return {};
   std::string folder = QFile::encodeName(path).toStdString();
   CSettings().SetDirectoryFromPath(folderKey, folder);
-  return platform::ui::ToAnsi(path);
+  return *stored;
 }
 
 }  // namespace
@@ -103,9 +108,10 @@ void CScheduleActionPage::BrowseSound() {
 }
 
 void CScheduleActionPage::BrowseCommand() {
-  // Programs here seldom have an extension: every file is offered too.
+  // Programs here seldom have an extension: every file is offered too, and a
+  // name typed without one is not given one.
   const std::string path = ChooseFile(this, StringId::kCommandsFolder,
-                                      "Exec (*.exe)|*.exe|Bat (*.bat)|*.bat|All (*)|*|", "exe");
+                                      "Exec (*.exe)|*.exe|Bat (*.bat)|*.bat|All (*)|*|", "");
   if (path.empty()) return;
   // The command line is split at blanks: a path with blanks is quoted.
   SetCommand(path.find_first_of(" \t") != std::string::npos ? "\"" + path + "\"" : path);

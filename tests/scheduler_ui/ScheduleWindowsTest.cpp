@@ -8,10 +8,16 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -34,6 +40,7 @@
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/ModalAnswerer.h"
+#include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
 #include "resources/StringTable.h"
 #include "scheduler/ScheduleFile.h"
@@ -396,6 +403,98 @@ TEST_F(ScheduleWindowsTest, ActionPageBrowsesForFilesAndTestsTheEntries) {
   EXPECT_EQ(started[0],
             QStringList{answer.isEmpty() ? dir.filePath(QStringLiteral("my tools/brew")) : answer});
   EXPECT_EQ(Store(view).EventCount(), 0u);
+}
+
+// Once the real file dialog shows, types name into its file-name field and
+// presses Enter, as a user does. A dialog still open a second later (it
+// refused the name) is closed, with any box of its own, and counts as refused.
+void TypeIntoFileDialog(const QString& name, bool* refused) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, name, refused] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    QPointer<QFileDialog> open(dialog);
+    QTimer::singleShot(1000, [open, refused] {
+      if (!open) return;
+      *refused = true;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible())
+          box->reject();
+      QTimer::singleShot(0, [open] {
+        if (open) open->reject();
+      });
+    });
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    // Letters beyond ASCII arrive as key events carrying their text, the way
+    // a keyboard layout or an input method sends them.
+    for (const QChar ch : name) {
+      if (ch.unicode() < 0x80) {
+        QTest::keyClick(edit, ch.toLatin1());
+      } else {
+        QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+      }
+    }
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  poll->start(20);
+}
+
+TEST_F(ScheduleWindowsTest, BrowseInTheRealFileDialogTakesLinuxNamesAsTheyStand) {
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("bin")));
+  const QString bin = dir.filePath(QStringLiteral("bin"));
+  for (const char* name : {"brew", "chime", "kettle.wav", "größe.wav", "日本.wav"}) {
+    QFile file(bin + QLatin1Char('/') + QString::fromUtf8(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  const std::string stored = platform::ui::ToAnsi(bin);
+  CSettings().PutString(StringId::kSettingsSection, StringId::kCommandsFolder, stored);
+  CSettings().PutString(StringId::kSettingsSection, StringId::kSoundsFolder, stored);
+  CScheduleView* view = NewSchedule();
+  ASSERT_NE(view, nullptr);
+  QTest::mouseDClick(view, Qt::LeftButton, {}, Centre(CellOf(view, 9)));
+  CScheduleSheet* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  ShowTab(editor, 2);
+  QLineEdit* sound = Find<QLineEdit>(editor, "sound");
+  QLineEdit* command = Find<QLineEdit>(editor, "command");
+
+  struct Case {
+    const char* button;
+    const char* typed;
+    QLineEdit* edit;
+    const char* expected;  // the file in bin, or nullptr: the edit stays empty
+  };
+  const Case cases[] = {
+      {"commandBrowse", "brew", command, "brew"},  // no ".exe" added
+      {"soundBrowse", "chime", sound, "chime"},    // no ".wav" added to a file that has none
+      {"soundBrowse", "kettle", sound, "kettle.wav"},  // but to a name that needs it
+      {"soundBrowse", "größe.wav", sound, "größe.wav"},
+      {"soundBrowse", "日本.wav", sound, nullptr},  // refused: the code page cannot hold it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    sound->clear();
+    command->clear();
+    const std::size_t boxesBefore = boxes.Count();
+    bool refused = false;
+    TypeIntoFileDialog(QString::fromUtf8(c.typed), &refused);
+    QTest::mouseClick(Find<QPushButton>(editor, c.button), Qt::LeftButton);
+    EXPECT_FALSE(refused);
+    if (c.expected == nullptr) {
+      EXPECT_TRUE(c.edit->text().isEmpty());
+      ASSERT_EQ(boxes.Count(), boxesBefore + 1);
+      EXPECT_NE(boxes.Last()->text.find("cannot be stored"), std::string::npos);
+    } else {
+      EXPECT_EQ(c.edit->text(), bin + QLatin1Char('/') + QString::fromUtf8(c.expected));
+      EXPECT_EQ(boxes.Count(), boxesBefore);
+    }
+  }
+  // The folder is stored as code-page text, and read back as the file name.
+  EXPECT_EQ(CSettings().GetText(StringId::kSettingsSection, StringId::kSoundsFolder), stored);
 }
 
 TEST_F(ScheduleWindowsTest, FontCommandKeepsTheChosenFontInTheSchedule) {
