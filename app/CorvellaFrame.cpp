@@ -32,6 +32,7 @@
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/HelpContext.h"
+#include "platform/ui/ScreenPlacement.h"
 #include "platform/ui/StandardCommands.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
@@ -643,7 +644,12 @@ void CCorvellaFrame::OnImportExport() {
 }
 
 void CCorvellaFrame::PlaceMainWindow(const platform::Rect& rect) {
-  setGeometry(rect.left, rect.top, rect.Width(), rect.Height());
+  const std::optional<platform::Rect> onScreen = platform::ui::OnScreenRect(rect);
+  if (!onScreen) {
+    showMaximized();
+    return;
+  }
+  setGeometry(onScreen->left, onScreen->top, onScreen->Width(), onScreen->Height());
   showNormal();
 }
 

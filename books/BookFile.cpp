@@ -15,6 +15,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CommandBus.h"
 #include "platform/MessageBox.h"
+#include "platform/WindowPlacement.h"
 #include "resources/StringTable.h"
 
 namespace books {
@@ -35,17 +36,6 @@ constexpr const char* kLargeBookQuestion =
 // Records taken per hold of the store's lock, and bytes written per write().
 constexpr int kLoadBatch = 1024;
 constexpr const char* kSavingSuffix = " - saving";
-// The smallest book window that still shows a few rows of its index; a
-// stored rectangle below it (a window saved as a title bar) grows to it.
-constexpr int kMinChildWidth = 320;
-constexpr int kMinChildHeight = 200;
-
-// The stored child rectangle as a usable window wholly inside the client area.
-platform::Rect UsableChildRect(platform::Rect child, const platform::Rect& client) {
-  child.right = std::max(child.right, child.left + std::min(kMinChildWidth, client.Width()));
-  child.bottom = std::max(child.bottom, child.top + std::min(kMinChildHeight, client.Height()));
-  return child.MovedInside(client);
-}
 constexpr std::size_t kSaveChunk = 1 << 20;
 
 std::string Format(const char* format, const std::string& text) {
@@ -203,13 +193,11 @@ void CBookFile::PlaceWindows(BookWindow* view) {
   const platform::Rect area = view->ClientAreaScreenRect();
   header_.childRect.Offset(-area.left, -area.top);
   const platform::Rect client{0, 0, area.Width(), area.Height()};
-  const platform::Rect& child = header_.childRect;
-  const bool coversClient = child.left <= client.left && child.top <= client.top &&
-                            child.right >= client.right && child.bottom >= client.bottom;
-  if (child.Intersects(client) && !coversClient) {
-    view->MoveChild(UsableChildRect(child, client));
-  } else {
+  const platform::ChildPlacement place = platform::PlaceStoredChild(header_.childRect, client);
+  if (place.maximise) {
     view->MaximiseChild();
+  } else {
+    view->MoveChild(place.rect);
   }
 }
 

@@ -5,13 +5,11 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <mutex>
@@ -32,6 +30,7 @@
 #include "platform/ui/HelpContext.h"
 #include "platform/ui/LogicalFont.h"
 #include "platform/ui/PopupMenu.h"
+#include "platform/ui/ScreenPlacement.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
 #include "postal/AddressQuery.h"
@@ -720,26 +719,14 @@ platform::Rect CCorvellaView::MainWindowRect() const {
 void CCorvellaView::PlaceMainWindow(const platform::Rect& rect) {
   QWidget* main = platform::ui::MainWindow();
   if (main == nullptr) return;
-  // A rectangle stored on another desktop may lie off every screen; one that
-  // reaches past the screen it is on (saved maximised, a few pixels beyond
-  // the edges) is brought wholly onto that screen.
-  const QRect wanted = ToQRect(rect);
-  const QScreen* best = nullptr;
-  int bestArea = 0;
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect shared = screen->geometry().intersected(wanted);
-    const int area = shared.isEmpty() ? 0 : shared.width() * shared.height();
-    if (area > bestArea) {
-      best = screen;
-      bestArea = area;
-    }
-  }
-  if (best == nullptr) {
+  // A rectangle stored on another desktop may lie off every screen.
+  const std::optional<platform::Rect> onScreen = platform::ui::OnScreenRect(rect);
+  if (!onScreen) {
     main->showMaximized();
     return;
   }
   main->showNormal();
-  main->setGeometry(ToQRect(rect.MovedInside(ToRect(best->availableGeometry()))));
+  main->setGeometry(ToQRect(*onScreen));
 }
 
 void CCorvellaView::MaximiseMainWindow() {

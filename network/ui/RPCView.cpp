@@ -16,6 +16,7 @@
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/HelpContext.h"
+#include "platform/ui/ScreenPlacement.h"
 #include "platform/ui/WidgetText.h"
 #include "qxserver/QXServerThread.h"
 #include "qxserver/StoreSearchResults.h"
@@ -130,11 +131,7 @@ void CRPCView::OnInitialUpdate() {
     SetDisplayFont(LogFont{data.height, data.weight, data.pitchAndFamily, data.faceName});
     const platform::Rect& r = data.frameRect;
     platform::ui::ChildFrame* frame = Frame();
-    if (!r.IsEmpty() && frame != nullptr) {
-      QPoint topLeft(r.left, r.top);
-      if (QWidget* parent = frame->parentWidget()) topLeft = parent->mapFromGlobal(topLeft);
-      frame->setGeometry(QRect(topLeft, QSize(r.Width(), r.Height())));
-    }
+    if (!r.IsEmpty() && frame != nullptr) platform::ui::PlaceChildFrame(*frame, r);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/LogicalFont.h"
+#include "platform/ui/ScreenPlacement.h"
 #include "platform/ui/WidgetText.h"
 #include "scheduler/ScheduleFile.h"
 #include "scheduler/ui/ScheduleDoc.h"
@@ -137,12 +138,12 @@ void CScheduleView::OnInitialUpdate() {
     SetFont(stored);
     const platform::Rect frameRect = header.frameRect;
     platform::ui::ChildFrame* frame = Frame();
-    if (frame != nullptr && frame->parentWidget() != nullptr && !frameRect.IsEmpty()) {
-      const QPoint topLeft =
-          frame->parentWidget()->mapFromGlobal(QPoint(frameRect.left, frameRect.top));
-      frame->setGeometry(topLeft.x(), topLeft.y(), frameRect.Width(), frameRect.Height());
-    }
-    if (!header.viewRect.IsEmpty()) client = header.viewRect;
+    if (frame != nullptr && !frameRect.IsEmpty()) platform::ui::PlaceChildFrame(*frame, frameRect);
+    // The stored client area lays out the first paint only while it fits the
+    // view: a frame brought back onto the screen is smaller than it was.
+    const platform::Rect& storedView = header.viewRect;
+    if (!storedView.IsEmpty() && storedView.Width() <= width() && storedView.Height() <= height())
+      client = storedView;
   } else {
     SetFont(logFont_);
   }

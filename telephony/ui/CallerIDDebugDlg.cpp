@@ -2,7 +2,9 @@
 
 #include <QListWidget>
 #include <QMouseEvent>
+#include <optional>
 
+#include "platform/ui/ScreenPlacement.h"
 #include "telephony/ui/PhoneDoc.h"
 
 namespace telephony::ui {
@@ -18,7 +20,11 @@ CCallerIDDebugDlg::CCallerIDDebugDlg(CPhoneDoc& doc, QWidget* parent)
   installEventFilter(this);
   const platform::Rect& r = doc.Settings().debugRect;
   resize(r.Width() > 0 ? r.Width() : 300, r.Height() > 0 ? r.Height() : 200);
-  if (!r.IsEmpty()) move(r.left, r.top);
+  if (!r.IsEmpty()) {
+    const platform::Rect stored{r.left, r.top, r.left + width(), r.top + height()};
+    if (const std::optional<platform::Rect> on = platform::ui::OnScreenRect(stored))
+      move(on->left, on->top);
+  }
   ShowCaption(doc.Settings().debugCaption != 0);
 }
 

@@ -14,6 +14,7 @@
 #include "books/ui/CorvellaView.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/MainFrame.h"
+#include "platform/ui/ScreenPlacement.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
 #include "telephony/CallerMatch.h"
@@ -98,11 +99,8 @@ void CPhoneView::OnInitialUpdate() {
   CPhoneDoc* doc = GetDocument();
   if (doc == nullptr) return;
   const platform::Rect& r = doc->Settings().frameRect;
-  if (platform::ui::ChildFrame* frame = Frame(); frame != nullptr && !r.IsEmpty()) {
-    QPoint at(r.left, r.top);
-    if (QWidget* parent = frame->parentWidget()) at = parent->mapFromGlobal(at);
-    frame->setGeometry(at.x(), at.y(), r.Width(), r.Height());
-  }
+  if (platform::ui::ChildFrame* frame = Frame(); frame != nullptr && !r.IsEmpty())
+    platform::ui::PlaceChildFrame(*frame, r);
   m_list->clear();
   for (const CallEntry& call : doc->Calls()) InsertCallRow(call, false);
   if (doc->Settings().debugWindowOpen != 0) {

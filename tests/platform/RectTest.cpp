@@ -1,4 +1,5 @@
 #include "platform/Rect.h"
+#include "platform/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,36 @@ TEST(Rect, MovedInsideKeepsTheSizeThatFitsAndMovesTheRest) {
   }
   // Another area than at the origin.
   EXPECT_EQ((Rect{0, 0, 100, 100}.MovedInside(Rect{50, 60, 400, 400})), (Rect{50, 60, 150, 160}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlaceStoredChild, AChildComesBackInReachOrMaximised) {
+  const Rect client{0, 0, 800, 600};
+  const struct {
+    const char* what;
+    Rect stored;
+    bool maximise;
+    Rect placed;
+  } cases[] = {
+      {"inside", {20, 10, 520, 390}, false, {20, 10, 520, 390}},
+      {"above the client area", {100, -900, 500, -500}, true, {}},
+      {"far off to the left", {-5000, 100, -4000, 400}, true, {}},
+      {"covering everything", {-5000, -5000, 100000, 100000}, true, {}},
+      {"partly above", {100, -150, 500, 250}, false, {100, 0, 500, 400}},
+      {"past the right and bottom", {700, 500, 1100, 900}, false, {400, 200, 800, 600}},
+      {"taller than the area", {50, -100, 450, 900}, false, {50, 0, 450, 600}},
+      {"a title bar only", {10, 10, 400, 30}, false, {10, 10, 400, 210}},
+  };
+  for (const auto& c : cases) {
+    const platform::ChildPlacement place = platform::PlaceStoredChild(c.stored, client);
+    EXPECT_EQ(place.maximise, c.maximise) << c.what;
+    if (!c.maximise) {
+      EXPECT_EQ(place.rect, c.placed) << c.what;
+    }
+  }
 }
 
 }  // namespace

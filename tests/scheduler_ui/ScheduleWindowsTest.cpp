@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -675,6 +677,44 @@ TEST_F(ScheduleWindowsTest, SavedScheduleReopensWithItsEventsAndFrame) {
   EXPECT_EQ(again->CalendarLogFont().height, -12);
   scheduler::CScheduleFile& store = *reopened->ScheduleFile();
   EXPECT_EQ(store.Title(store.GetHead()), "A");  // a load reverses the order
+}
+
+// A schedule whose stored frame lies off the screen, or far beyond it, opens
+// with its title bar and month buttons in reach.
+TEST_F(ScheduleWindowsTest, AStoredFrameOffTheScreenOpensInReach) {
+  const struct {
+    const char* what;
+    platform::Rect frame;
+    bool maximised;
+  } cases[] = {
+      {"above the screen", {100, -900, 500, -500}, true},
+      {"far beyond every edge", {-5000, -5000, 100000, 100000}, true},
+      {"partly above", {100, -150, 500, 250}, false},
+  };
+  const QString path = dir.filePath(QStringLiteral("away.zqs"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scheduler::CScheduleFile file;
+    file.SetPath(path.toStdString());
+    file.Header().frameRect = c.frame;
+    file.Header().viewRect = {0, 0, c.frame.Width(), c.frame.Height()};
+    ASSERT_TRUE(file.Save());
+    auto* doc = dynamic_cast<CScheduleDoc*>(app->Documents()->OpenDocumentFile(path));
+    ASSERT_NE(doc, nullptr);
+    CScheduleView* view = doc->GetScheduleView();
+    ASSERT_NE(view, nullptr);
+    QMdiSubWindow* frame = view->Frame();
+    const QRect client = frame->mdiArea()->viewport()->rect();
+    EXPECT_EQ(frame->isMaximized(), c.maximised);
+    EXPECT_TRUE(client.contains(frame->geometry())) << frame->geometry().y();
+    const QPoint nextMonth = Centre(view->Layout().nextMonth);
+    EXPECT_TRUE(client.contains(view->mapTo(frame->mdiArea()->viewport(), nextMonth)));
+    const int month = view->ShownMonth();
+    QTest::mouseClick(view, Qt::LeftButton, {}, nextMonth);
+    EXPECT_EQ(view->ShownMonth(), month % 12 + 1);
+    app->Documents()->Close(doc);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(ScheduleWindowsTest, FailedSaveStaysModifiedAndDamagedFilesAreNotOpened) {

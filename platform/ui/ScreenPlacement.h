@@ -1,0 +1,23 @@
+#pragma once
+// Windows restored at rectangles stored in files and settings (screen
+// coordinates) come back on the screen, whatever the rectangle says.
+
+#include <optional>
+
+#include "platform/Rect.h"
+
+class QMdiSubWindow;
+
+namespace platform::ui {
+
+// Where a top-level window stored at rect goes: moved wholly inside the
+// available area of the screen it shares most with, and cut to that area's
+// size. None when it lies off every screen.
+std::optional<Rect> OnScreenRect(const Rect& rect);
+
+// An MDI child frame stored at screenRect, by the rule of PlaceStoredChild:
+// maximised when the rectangle misses the client area or covers it all,
+// otherwise moved wholly inside it.
+void PlaceChildFrame(QMdiSubWindow& frame, const Rect& screenRect);
+
+}  // namespace platform::ui
