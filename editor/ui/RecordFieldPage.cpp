@@ -52,7 +52,11 @@ const PageLayout& LayoutOf(CRecordFieldPage::Kind kind) {
 }  // namespace
 
 CRecordFieldPage::CRecordFieldPage(Kind kind, QWidget* parent)
-    : QWidget(parent), m_kind(kind), m_fields(LayoutOf(kind).fields) {
+    : QWidget(parent),
+      m_kind(kind),
+      m_fields(LayoutOf(kind).fields),
+      m_loaded(m_fields.size()),
+      m_shown(m_fields.size()) {
   auto* grid = new QGridLayout(this);
   int row = 0;
   QHBoxLayout* firstRow = nullptr;
@@ -162,6 +166,8 @@ void CRecordFieldPage::Load(const books::RecordBuffer& buffer) {
       edit->setText(FromAnsi(value));
     }
     edit->setCursorPosition(0);
+    m_loaded[i] = std::string(value);
+    m_shown[i] = edit->text();
   }
   if (m_country != nullptr) {
     LoadCountry(std::string(books::BufferFieldText(buffer, kCountryField)));
@@ -171,6 +177,12 @@ void CRecordFieldPage::Load(const books::RecordBuffer& buffer) {
 void CRecordFieldPage::Save(books::RecordBuffer* buffer) const {
   for (std::size_t i = 0; i < m_fields.size(); ++i) {
     const CRecordFieldFormat* edit = m_edits[i];
+    // Untouched, a value that does not fit the mask ("555-1234" in a
+    // "(999) NNN-NNNN" field) is kept as it was stored, not as shown.
+    if (edit->text() == m_shown[i]) {
+      books::SetBufferField(buffer, m_fields[i], m_loaded[i]);
+      continue;
+    }
     std::string value = edit->DisplayText();
     // A masked edit in which nothing was typed stores nothing, not its blanks.
     if (edit->IsAttached()) edit->HasText(value);

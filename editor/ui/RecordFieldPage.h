@@ -39,8 +39,10 @@ class CRecordFieldPage : public QWidget {
   // Detaches every edit: no book is active.
   void ClearMasks();
 
-  // The page's fields from a record, and back. A masked edit in which nothing
-  // was typed gives an empty text.
+  // The page's fields from a record, and back. A field the user did not edit
+  // gives back its stored bytes, whatever its mask shows of them; an edited
+  // one its display text, and a masked edit in which nothing was typed an
+  // empty text.
   void Load(const books::RecordBuffer& buffer);
   void Save(books::RecordBuffer* buffer) const;
 
@@ -65,6 +67,8 @@ class CRecordFieldPage : public QWidget {
   std::vector<CRecordFieldFormat*> m_edits;
   std::vector<int> m_masks;       // each edit's mask number, 0 for a plain edit
   std::vector<QLabel*> m_labels;  // nullptr for a field without a label
+  std::vector<std::string> m_loaded;  // each field's value as last loaded
+  std::vector<QString> m_shown;       // and what its edit showed of it
   QComboBox* m_country = nullptr;
   QLabel* m_countryLabel = nullptr;
   bool m_bCountriesFilled = false;

@@ -22,10 +22,13 @@ CRecordNotePage::CRecordNotePage(QWidget* parent) : QWidget(parent) {
 
 void CRecordNotePage::SetNotes(const std::string& notes) {
   m_edit->setPlainText(NotesToWidget(notes));
+  m_loaded = notes;
+  m_shown = m_edit->toPlainText();
 }
 
 std::string CRecordNotePage::Notes() const {
-  return NotesFromWidget(m_edit->toPlainText());
+  const QString text = m_edit->toPlainText();
+  return text == m_shown ? m_loaded : NotesFromWidget(text);
 }
 
 void CRecordNotePage::OpenEditor() {
@@ -33,7 +36,11 @@ void CRecordNotePage::OpenEditor() {
   m_pNoteDlg = &dialog;
   dialog.exec();
   m_pNoteDlg = nullptr;
-  if (dialog.TextKept()) SetNotes(dialog.Text());
+  // What the editor changed is an edit of the page's text; notes it left as
+  // they were stay as stored.
+  if (!dialog.TextKept()) return;
+  const QString text = NotesToWidget(dialog.Text());
+  if (text != m_edit->toPlainText()) m_edit->setPlainText(text);
 }
 
 }  // namespace editor::ui

@@ -19,6 +19,8 @@ class CRecordNotePage : public QWidget {
 
   QString Caption() const { return QStringLiteral("  Notes  "); }
 
+  // Loads the record's notes. Notes the user did not edit are given back as
+  // stored (line breaks as they were), edited ones with "\r\n" line breaks.
   void SetNotes(const std::string& notes);
   std::string Notes() const;
 
@@ -32,6 +34,8 @@ class CRecordNotePage : public QWidget {
 
  private:
   CRecordNoteDlg* m_pNoteDlg = nullptr;
+  std::string m_loaded;  // the notes as last loaded
+  QString m_shown;       // and as the edit showed them
   QPlainTextEdit* m_edit;
   QPushButton* m_more;
 };

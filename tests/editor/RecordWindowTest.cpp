@@ -511,10 +511,8 @@ TEST_F(RecordWindowTest, DateStampsOfEveryYearShowAndUpdateWithoutChangingTheirD
 
     Click(Sheet().UpdateButton());
     const RecordId updated = Sheet().CurrentRecordId();
-    for (int field : {23, 24, 25, 26}) {
-      EXPECT_EQ(Stored(updated, field), year.shown) << field;
-      EXPECT_EQ(books::CompareDateTimeText(Stored(updated, field), year.stored), 0) << field;
-    }
+    // Untouched, they keep their stored bytes.
+    for (int field : {23, 24, 25, 26}) EXPECT_EQ(Stored(updated, field), year.stored) << field;
     EXPECT_EQ(Stored(updated, 27), "12/19/26 - 01:40:18");  // the Update's own stamp
   }
 
@@ -530,6 +528,75 @@ TEST_F(RecordWindowTest, DateStampsOfEveryYearShowAndUpdateWithoutChangingTheirD
   ShowRecord(added);
   Sheet().Tabs()->setCurrentIndex(5);
   EXPECT_EQ(Edit(Kind::Miscellaneous, 27)->text(), QStringLiteral("12/19/26 - 01:40:18"));
+  platform::ResetClockForTesting();
+}
+
+TEST_F(RecordWindowTest, UpdateKeepsTheStoredBytesOfEveryFieldNobodyEdited) {
+  platform::SetClockForTesting(platform::MakeLocalDateTime(2026, 12, 19, 1, 40, 18));
+  // As an import, a paste or another program wrote it: numbers, codes and
+  // dates not in their masks' form, notes with bare line feeds.
+  std::vector<std::string> stored(books::kNotesField + 1);
+  stored[0] = "Dr.";
+  stored[1] = "Jo";
+  stored[3] = "Smith";
+  stored[5] = "Acme  ";
+  stored[7] = "1 Main St.";
+  stored[8] = "Chicago";
+  stored[9] = "IL";
+  stored[10] = "60601-1234";
+  stored[11] = "USA";
+  stored[12] = "555-1234";
+  stored[13] = "312.555.1234";
+  stored[14] = "+1 312 555 9876";
+  stored[16] = "(312) 555-0000";
+  stored[20] = "jo@example.com";
+  stored[22] = "Ren\xe9" "e";
+  stored[23] = "1/2/97 9:05";
+  stored[24] = "12/19/126 - 01:40:17";
+  stored[26] = "01/01/00";
+  stored[27] = "12/18/26 - 09:00:00";
+  stored[28] = "line 1\nline 2\n";
+  auto buffer = books::NewRecordBuffer();
+  for (int field = 0; field <= books::kNotesField; ++field)
+    books::SetBufferField(buffer.get(), field, stored[field]);
+  std::vector<std::uint8_t> image(books::kRecordHeaderSize + books::RecordBufferLength(buffer.get()));
+  books::PackRecord(buffer.get(), image.data());
+  const RecordId id = book.store.InsertRawRecord(image.data(), image.size());
+  book.InsertRow({"Smith", id});
+  book.Select(id);
+  Load(database, SmallTable());
+  host.database = &database;
+
+  // The user changes the first name only, and looks at every page.
+  ShowRecord(id);
+  for (int page = 0; page < Sheet().Tabs()->count(); ++page) Sheet().Tabs()->setCurrentIndex(page);
+  Sheet().Tabs()->setCurrentIndex(0);
+  CRecordFieldFormat* first = Edit(Kind::Name, 1);
+  first->setFocus();
+  QTest::keyClick(first, Qt::Key_End);
+  QTest::keyClicks(first, "hn");
+  Click(Sheet().UpdateButton());
+  RecordId updated = Sheet().CurrentRecordId();
+  ASSERT_NE(updated, 0);
+  EXPECT_EQ(Stored(updated, 1), "John");
+  EXPECT_EQ(Stored(updated, 27), "12/19/26 - 01:40:18");  // the Update's own stamp
+  for (int field = 0; field <= books::kNotesField; ++field) {
+    if (field == 1 || field == 27) continue;
+    EXPECT_EQ(Stored(updated, field), stored[field]) << "field " << field;
+  }
+
+  // An edited masked field is stored as its edit shows it; the others stay.
+  ShowRecord(updated);
+  Sheet().Tabs()->setCurrentIndex(2);
+  CRecordFieldFormat* work = Edit(Kind::Voice, 13);
+  work->setFocus();
+  work->selectAll();
+  QTest::keyClicks(work, "3125550100");
+  Click(Sheet().UpdateButton());
+  updated = Sheet().CurrentRecordId();
+  EXPECT_EQ(Stored(updated, 13), "(312) 555-0100");
+  for (int field : {10, 12, 14, 16, 23, 24, 26, 28})
+    EXPECT_EQ(Stored(updated, field), stored[field]) << "field " << field;
   platform::ResetClockForTesting();
 }
 
@@ -580,8 +647,8 @@ TEST_F(PostalCheckTest, AMismatchOpensTheVerifyDialogAndAMatchShowsNothing) {
 
 class NotesTest : public RecordWindowTest {
  protected:
-  // Clicks "..." and, once the editor is up, replaces its text and leaves it
-  // with Esc or the close box.
+  // Clicks "..." and, once the editor is up, replaces its text (none: leaves
+  // it) and leaves it with Esc or the close box.
   void EditNotes(const QStringList& lines, bool escape) {
     bool ran = false;
     QTimer::singleShot(0, [&] {
@@ -591,7 +658,7 @@ class NotesTest : public RecordWindowTest {
       // While the editor is open the window survives HidePopups.
       host.HidePopups();
       EXPECT_TRUE(Window()->isVisible());
-      dialog->Editor()->selectAll();
+      if (!lines.isEmpty()) dialog->Editor()->selectAll();
       for (int i = 0; i < lines.size(); ++i) {
         if (i > 0) QTest::keyClick(dialog->Editor(), Qt::Key_Return);
         QTest::keyClicks(dialog->Editor(), lines[i]);
@@ -623,6 +690,22 @@ TEST_F(NotesTest, CloseBoxKeepsTheTextAndEscLeavesTheNotesAsTheyWere) {
   EXPECT_EQ(Sheet().NotePage()->Notes(), "first\r\nsecond");
   Click(Sheet().UpdateButton());
   EXPECT_EQ(Stored(Sheet().CurrentRecordId(), books::kNotesField), "first\r\nsecond");
+}
+
+TEST_F(NotesTest, NotesLeftAsTheyWereKeepTheirStoredLineBreaks) {
+  auto buffer = books::NewRecordBuffer();
+  books::SetBufferField(buffer.get(), 3, "Smith");
+  books::SetBufferField(buffer.get(), books::kNotesField, "written\nelsewhere\n");
+  const RecordId id = editor::AddBookRecord(book, buffer.get()).id;
+  book.InsertRow({"Smith", id});
+  book.Select(id);
+  ShowRecord(id);
+  EditNotes({}, false);
+  Sheet().Tabs()->setCurrentIndex(0);
+  TypeInto(Edit(Kind::Name, 1), "Jo");
+  Click(Sheet().UpdateButton());
+  EXPECT_EQ(Stored(Sheet().CurrentRecordId(), 1), "Jo");
+  EXPECT_EQ(Stored(Sheet().CurrentRecordId(), books::kNotesField), "written\nelsewhere\n");
 }
 
 TEST_F(RecordWindowTest, LinksAreInsertedStoredAtOnceAndDeletedAsChosen) {
