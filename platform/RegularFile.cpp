@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform {
@@ -31,7 +32,9 @@ int OpenRegularFile(const std::string& path, int flags) {
   return fd;
 }
 
-FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+namespace {
+
+FileRead Read(const std::string& path, std::size_t maxBytes, bool cutAtMax) {
   FileRead result;
   const int fd = OpenRegularFile(path, O_RDONLY);
   if (fd < 0) {
@@ -42,7 +45,12 @@ FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes) {
   }
   char buffer[65536];
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    std::size_t wanted = sizeof buffer;
+    if (cutAtMax) {
+      wanted = std::min(wanted, maxBytes - result.bytes.size());
+      if (wanted == 0) break;
+    }
+    const ssize_t got = ::read(fd, buffer, wanted);
     if (got < 0) {
       if (errno == EINTR) continue;
       result.error = FileReadError::CannotRead;
@@ -59,6 +67,16 @@ FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes) {
   ::close(fd);
   if (result.error != FileReadError::None) result.bytes.clear();
   return result;
+}
+
+}  // namespace
+
+FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+  return Read(path, maxBytes, false);
+}
+
+FileRead ReadRegularFileStart(const std::string& path, std::size_t maxBytes) {
+  return Read(path, maxBytes, true);
 }
 
 }  // namespace platform

@@ -29,5 +29,8 @@ struct FileRead {
 
 // The whole regular file, when it holds at most maxBytes.
 FileRead ReadRegularFile(const std::string& path, std::size_t maxBytes);
+// The first maxBytes of a regular file (all of a shorter one), for formats
+// whose readers ignore what follows.
+FileRead ReadRegularFileStart(const std::string& path, std::size_t maxBytes);
 
 }  // namespace platform

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "platform/LittleEndian.h"
+#include "platform/RegularFile.h"
 
 namespace reports {
 namespace {
@@ -157,16 +157,10 @@ PictureReadResult PictureBlock::Parse(std::string_view bytes) {
 }
 
 PictureReadResult ReadPictureFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Failed(PictureReadError::CannotOpen);
-  std::string bytes;
-  char chunk[65536];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-    bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
-    if (bytes.size() > kMaxPictureFileSize) return Failed(PictureReadError::BadSize);
-  }
-  if (in.bad()) return Failed(PictureReadError::CannotOpen);
-  return PictureBlock::Parse(bytes);
+  const platform::FileRead read = platform::ReadRegularFile(path, kMaxPictureFileSize);
+  if (read.error == platform::FileReadError::TooLarge) return Failed(PictureReadError::BadSize);
+  if (read.error != platform::FileReadError::None) return Failed(PictureReadError::CannotOpen);
+  return PictureBlock::Parse(read.bytes);
 }
 
 const char* PictureReadErrorText(PictureReadError error) {

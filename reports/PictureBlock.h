@@ -80,7 +80,8 @@ struct PictureReadResult {
   PictureBlock picture;  // only when error is None
 };
 
-// Reads the file at path (opened for reading only).
+// Reads the file named path (opened for reading only); anything but a
+// regular file cannot be opened.
 PictureReadResult ReadPictureFile(const std::string& path);
 
 const char* PictureReadErrorText(PictureReadError error);

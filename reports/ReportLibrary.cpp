@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "common/Settings.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileNames.h"
+#include "platform/RegularFile.h"
 #include "platform/Paths.h"
 #include "resources/StringTable.h"
 
@@ -27,14 +28,18 @@ bool EndsWithRpt(std::string_view name) {
   return name.size() >= 4 && EqualIgnoringCase(name.substr(name.size() - 4), ".RPT");
 }
 
-// Names of the folder's normal files (a link to one counts), sorted.
+// The stored texts of the folder's normal files (a link to one counts),
+// sorted; a file whose name the code page cannot hold is not listed.
 std::vector<std::string> FileNames(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
   std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec);
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     std::error_code typeError;
-    if (it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
+    if (!it->is_regular_file(typeError)) continue;
+    if (std::optional<std::string> name =
+            platform::StoredTextOfFileName(it->path().filename().string()))
+      names.push_back(std::move(*name));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -54,6 +59,10 @@ std::string UpperCaseAscii(std::string_view text) {
 }
 
 ReportLibrary::ReportLibrary() : folder_(CSettings().GetDataDirectory()) {}
+
+std::string ReportLibrary::FilePath(std::string_view name) const {
+  return platform::JoinPath(folder_, platform::FileNameOfStoredText(name));
+}
 ReportLibrary::ReportLibrary(std::string folder) : folder_(std::move(folder)) {}
 
 std::vector<std::string> ReportLibrary::List() const {
@@ -80,15 +89,13 @@ ReportLoadResult ReportLibrary::Load(std::string_view name) const {
     return result;
   }
   // Only the layout's bytes are read; anything after them is not ours.
-  std::ifstream in(platform::JoinPath(folder_, *file), std::ios::binary);
-  std::string bytes(kReportLayoutSize, '\0');
-  if (in) in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!in && !in.eof()) {
+  const platform::FileRead fileRead =
+      platform::ReadRegularFileStart(FilePath(*file), kReportLayoutSize);
+  if (fileRead.error != platform::FileReadError::None) {
     result.error = ReportLoadError::CannotOpen;
     return result;
   }
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  ReportReadResult read = ParseReportLayout(bytes);
+  ReportReadResult read = ParseReportLayout(fileRead.bytes);
   switch (read.error) {
     case ReportReadError::None:
       break;
@@ -176,7 +183,7 @@ bool ReportLibrary::Save(const std::string& fileName, const ReportLayout& layout
     if (error) *error = "not a plain file name";
     return false;
   }
-  if (!platform::WriteFileAtomically(platform::JoinPath(folder_, fileName), layout.Bytes(), error))
+  if (!platform::WriteFileAtomically(FilePath(fileName), layout.Bytes(), error))
     return false;
   SetLastReport(fileName);
   return true;

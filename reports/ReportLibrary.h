@@ -1,5 +1,6 @@
 #pragma once
-// The layout files of the data directory. Names are plain file names; they
+// The layout files of the data directory. Names are plain file names, as
+// stored texts (Windows-1252; the files' own names are UTF-8); they
 // are matched against the folder's files without regard to ASCII case, so
 // that a name the designer upper-cases still finds "ab.RPT". A name holding a
 // '/' (or "." and "..") names no layout.
@@ -75,6 +76,9 @@ class ReportLibrary {
   bool Save(const std::string& fileName, const ReportLayout& layout, std::string* error) const;
 
  private:
+  // The file of the folder that a stored name stands for.
+  std::string FilePath(std::string_view name) const;
+
   std::string folder_;
 };
 

@@ -17,9 +17,11 @@
 #include "common/RectGeometry.h"
 #include "common/Settings.h"
 #include "common/ui/DrawUtil.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
 #include "reports/DesignGeometry.h"
@@ -376,7 +378,10 @@ void CPreviewDlg::LoadReport(bool fromList) {
 }
 
 void CPreviewDlg::OnSave() {
-  const std::string text = ToAnsi(m_reportList->currentText()).substr(0, 254);
+  const std::optional<std::string> listText =
+      platform::ui::StoredTextOfChosenPath(this, m_reportList->currentText());
+  if (!listText) return;
+  const std::string text = listText->substr(0, 254);
   if (text.empty()) return;
   const std::string fileName = m_library.SaveFileName(text);
   if (m_library.Find(fileName)) {
@@ -559,7 +564,7 @@ bool CPreviewDlg::LoadItemPicture(int slot, bool fit) {
 bool CPreviewDlg::ReadItemPicture(int slot, bool fit) {
   ReportItem& item = m_pLayout->items[static_cast<std::size_t>(slot)];
   const std::string path(item.Name());
-  PictureReadResult read = ReadPictureFile(path);
+  PictureReadResult read = ReadPictureFile(platform::FileNameOfStoredText(path));
   if (read.error != PictureReadError::None) {
     // A missing file and a file that is no bitmap are reported alike.
     ShowReportMessage(FormatReportMessage(kErrorOpeningPicture, path), true);
@@ -587,12 +592,16 @@ bool CPreviewDlg::ChooseItemPicture(int slot) {
   request.nameFilters = platform::ui::NameFiltersFromFilterText("Bitmap (*.bmp)|*.bmp|");
   const std::string folder =
       CSettings().GetText(StringId::kSettingsSection, StringId::kBitmapFolder);
-  request.directory = FromAnsi(folder);
-  if (ItemNeedsPicture(item.Name())) request.suggestedName = FromAnsi(item.Name());
+  request.directory = platform::ui::PathOfStoredText(folder);
+  if (ItemNeedsPicture(item.Name()))
+    request.suggestedName = platform::ui::PathOfStoredText(item.Name());
   const QString chosen = platform::ui::GetOpenFileName(this, request);
   if (chosen.isEmpty()) return false;
+  // A name the layout cannot hold is refused as if the choice was cancelled.
+  const std::optional<std::string> stored = platform::ui::StoredTextOfChosenPath(this, chosen);
+  if (!stored) return false;
   FreeItemPicture(slot);
-  item.SetName(ToAnsi(chosen));
+  item.SetName(*stored);
   LoadItemPicture(slot, true);
   const std::string path(item.Name());
   const std::size_t slash = path.find_last_of('/');

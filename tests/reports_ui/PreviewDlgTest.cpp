@@ -9,9 +9,15 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
+#include "platform/FileNames.h"
 #include "reports/DesignGeometry.h"
+#include "reports/ReportLibrary.h"
 #include "reports/ui/AlignmentButtons.h"
 #include "reports/ui/FieldAttributesDlg.h"
 #include "reports/ui/FieldOptionsDlg.h"
@@ -165,6 +171,64 @@ TEST_F(DesignerTest, PicturesAreChosenWhenPlacedAndTheirCornersMoveDiagonally) {
   EXPECT_EQ(boxes.Boxes()[1].text, "Error loading bitmap " + picture);
   EXPECT_EQ(d.ItemPicture(34), nullptr);
   EXPECT_EQ(Item(34).placed, 1);
+}
+
+// Stored names are Windows-1252; the files are named in UTF-8.
+TEST_F(DesignerTest, ALayoutAndAPictureNamedBeyondAsciiOpenAndListRight) {
+  const std::string picture = dir.File("größe.bmp");
+  WriteTwoByOnePicture(picture);
+  reports::ReportLayout layout;
+  layout.Reset({});
+  layout.EnforceSlotPlan();
+  layout.items[34].placed = 1;
+  layout.items[34].rect = {100, 100, 200, 150};
+  layout.items[34].SetName(*platform::StoredTextOfFileName(picture));
+  const std::string layoutName = "Gr\xF6\xDF" "e.rpt";  // "Größe.rpt" in the code page
+  std::string error;
+  ASSERT_TRUE(reports::ReportLibrary(dir.path().string()).Save(layoutName, layout, &error)) << error;
+  ASSERT_TRUE(std::filesystem::is_regular_file(dir.File("Größe.rpt")));
+
+  auto& d = Open();
+  EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? boxes.Last()->text : "");
+  EXPECT_NE(d.ItemPicture(34), nullptr);
+  EXPECT_EQ(d.ReportList()->currentText(), QStringLiteral("Größe.rpt"));
+  EXPECT_EQ(reports::LastReport(), "GR\xF6\xDF" "E.RPT");
+}
+
+// A picture that names a FIFO, a device or a folder is refused at once,
+// like a file that is not there: the designer neither blocks nor reads
+// without end.
+TEST_F(DesignerTest, PicturesNamingAFifoADeviceOrAFolderAreRefused) {
+  const std::string fifo = dir.File("pipe.bmp");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ::symlink("/dev/zero", dir.File("zero.bmp").c_str());
+  std::filesystem::create_directory(dir.File("folder.bmp"));
+  // A layout file that is a FIFO is not listed, and not opened.
+  ASSERT_EQ(::mkfifo(dir.File("pipe.rpt").c_str(), 0600), 0);
+  CSettings().PutString(StringId::kSettingsSection, StringId::kLastReport, "pipe.rpt");
+
+  reports::ReportLayout layout;
+  layout.Reset({});
+  layout.EnforceSlotPlan();
+  layout.items[34].placed = 1;
+  layout.items[34].rect = {100, 100, 200, 150};
+  for (const std::string& path : {fifo, dir.File("zero.bmp"), std::string("/dev/zero"),
+                                  dir.File("folder.bmp")}) {
+    SCOPED_TRACE(path);
+    layout.items[34].SetName(path);
+    std::string error;
+    ASSERT_TRUE(reports::ReportLibrary(dir.path().string()).Save("a.rpt", layout, &error));
+    CSettings().PutString(StringId::kSettingsSection, StringId::kLastReport, "pipe.rpt");
+    boxes.Clear();
+    auto& d = Open();
+    EXPECT_EQ(d.ReportList()->findText(QStringLiteral("pipe.rpt")), -1);
+    EXPECT_EQ(d.ReportList()->currentText(), QStringLiteral("a.rpt"));
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Error oepning file " + path);
+    EXPECT_EQ(boxes.Boxes()[1].text, "Error loading bitmap " + path);
+    EXPECT_EQ(d.ItemPicture(34), nullptr);
+    designer.reset();
+  }
 }
 
 TEST_F(DesignerTest, PlacingATextOrTheDuplicateOpensItsDialog) {
