@@ -51,7 +51,7 @@ void RpcClient::Connect(int deadlineMs) {
   bind.contexts.push_back(PresentationContext{kContextId, interface_, {NdrSyntax()}});
   const Deadline deadline(deadlineMs);
   socket_->Send(EncodeBind(bind), deadline.Left());
-  const std::vector<std::uint8_t> answer = socket_->ReceivePdu(deadline.Left());
+  const std::vector<std::uint8_t> answer = socket_->ReceivePdu(deadline.Left(), kMaxFragment);
   const auto header = ParseHeader(answer);
   if (header && header->type == PduType::BindNak) {
     throw RpcException(kRpcServerUnavailable, "bind refused");
@@ -70,6 +70,12 @@ void RpcClient::Connect(int deadlineMs) {
 std::vector<std::uint8_t> RpcClient::Call(std::uint16_t opnum, std::span<const std::uint8_t> stub) {
   try {
     const Deadline deadline(limits_.callMs);
+    if (socket_ && (std::chrono::steady_clock::now() - lastUsed_ >
+                        std::chrono::milliseconds(limits_.reuseMs) ||
+                    socket_->WaitReadable(0))) {
+      // Rested too long, or the server has closed it (or spoke unasked).
+      socket_.reset();
+    }
     if (!socket_) Connect(deadline.Left());
     const std::uint32_t callId = nextCallId_++;
     for (const auto& fragment : EncodeRequest(callId, kContextId, opnum, stub, maxTransmit_)) {
@@ -77,7 +83,7 @@ std::vector<std::uint8_t> RpcClient::Call(std::uint16_t opnum, std::span<const s
     }
     FragmentJoiner joiner(limits_.maxResponseStub);
     for (;;) {
-      const std::vector<std::uint8_t> pdu = socket_->ReceivePdu(deadline.Left());
+      const std::vector<std::uint8_t> pdu = socket_->ReceivePdu(deadline.Left(), kMaxFragment);
       const auto header = ParseHeader(pdu);
       if (!header || header->callId != callId) Protocol("answer to another call");
       if (header->type == PduType::Fault) {
@@ -91,6 +97,7 @@ std::vector<std::uint8_t> RpcClient::Call(std::uint16_t opnum, std::span<const s
         case FragmentJoiner::Step::More:
           break;
         case FragmentJoiner::Step::Complete:
+          lastUsed_ = std::chrono::steady_clock::now();
           return joiner.Call().stub;
         case FragmentJoiner::Step::Error:
           Protocol("bad response fragments");

@@ -169,6 +169,8 @@ class FragmentJoiner {
   enum class Step { More, Complete, Error };
   Step Add(CallFragment&& fragment);
   const CallFragment& Call() const { return call_; }
+  // A call's first fragment has come and its last not yet.
+  bool Started() const { return started_; }
   void Reset();
 
  private:

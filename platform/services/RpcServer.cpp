@@ -9,8 +9,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <system_error>
 
 #include "platform/services/RpcBinding.h"
 #include "platform/services/RpcException.h"
@@ -33,10 +36,45 @@ class RpcServer::LockedDispatcher : public RpcDispatcher {
   std::mutex mutex_;
 };
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t NowTicks() {
+  return Clock::now().time_since_epoch().count();
+}
+
+int MsUntil(Clock::time_point when) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
+  return left <= 0 ? 0 : static_cast<int>(left);
+}
+
+// The address a connection comes from, as bytes: all local endpoint peers
+// are one.
+std::string PeerOf(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET6) {
+    const auto& a = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
+    return std::string(reinterpret_cast<const char*>(a.s6_addr), sizeof a.s6_addr);
+  }
+  if (address.ss_family == AF_INET) {
+    const auto& a = reinterpret_cast<const sockaddr_in&>(address).sin_addr;
+    return std::string(reinterpret_cast<const char*>(&a.s_addr), sizeof a.s_addr);
+  }
+  return "local";
+}
+
+}  // namespace
+
 struct RpcServer::Connection {
-  explicit Connection(int fd) : socket(fd) {}
+  Connection(int fd, std::string peerAddress) : socket(fd), peer(std::move(peerAddress)) {}
   RpcSocket socket;
+  const std::string peer;
   std::thread thread;
+  // When it last received a whole PDU or sent its answers (steady clock).
+  std::atomic<std::int64_t> lastActivity{NowTicks()};
+  std::atomic<bool> dispatching{false};
+  std::atomic<bool> closing{false};  // made to give way
   std::atomic<bool> finished{false};
 };
 
@@ -49,20 +87,24 @@ namespace {
 }  // namespace
 
 RpcServer::RpcServer(SyntaxId interface, RpcDispatcher& dispatcher)
-    : interface_(interface), dispatcher_(std::make_unique<LockedDispatcher>(dispatcher)) {
+    : RpcServer(interface, dispatcher, Limits{}) {}
+
+RpcServer::RpcServer(SyntaxId interface, RpcDispatcher& dispatcher, Limits limits)
+    : interface_(interface),
+      limits_(limits),
+      dispatcher_(std::make_unique<LockedDispatcher>(dispatcher)) {
   if (::pipe2(wake_, O_CLOEXEC) != 0) Fail("pipe");
 }
 
 RpcServer::~RpcServer() {
   Stop();
-  for (int fd : listeners_) ::close(fd);
-  if (!localPath_.empty()) ::unlink(localPath_.c_str());
+  CloseEndpoints();
   ::close(wake_[0]);
   ::close(wake_[1]);
 }
 
 std::uint16_t RpcServer::ListenTcp(std::uint16_t port, bool loopbackOnly) {
-  const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) Fail("socket");
   int zero = 0;
   int one = 1;
@@ -81,7 +123,7 @@ std::uint16_t RpcServer::ListenTcp(std::uint16_t port, bool loopbackOnly) {
     address.sin6_addr = in6addr_any;
   }
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, 16) != 0) {
+      ::listen(fd, 64) != 0) {
     ::close(fd);
     Fail("cannot listen on TCP port " + std::to_string(port));
   }
@@ -119,10 +161,10 @@ void RpcServer::ListenLocal(std::string_view endpoint) {
     }
     ::unlink(path.c_str());
   }
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) Fail("socket");
   if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(fd, 16) != 0) {
+      ::listen(fd, 64) != 0) {
     ::close(fd);
     Fail("cannot listen on " + path);
   }
@@ -141,6 +183,8 @@ void RpcServer::Stop() {
   const char byte = 0;
   [[maybe_unused]] const ssize_t n = ::write(wake_[1], &byte, 1);
   acceptor_.join();
+  // Nobody is left waiting in a backlog that no one will accept.
+  CloseEndpoints();
   std::list<std::unique_ptr<Connection>> connections;
   {
     std::lock_guard lock(connectionsMutex_);
@@ -151,6 +195,13 @@ void RpcServer::Stop() {
   char drain[16];
   while (::read(wake_[0], drain, sizeof drain) == static_cast<ssize_t>(sizeof drain)) {
   }
+}
+
+void RpcServer::CloseEndpoints() {
+  for (int fd : listeners_) ::close(fd);
+  listeners_.clear();
+  if (!localPath_.empty()) ::unlink(localPath_.c_str());
+  localPath_.clear();
 }
 
 void RpcServer::ReapFinished() {
@@ -180,35 +231,93 @@ void RpcServer::AcceptLoop() {
     ReapFinished();
     for (std::size_t i = 1; i < fds.size(); ++i) {
       if ((fds[i].revents & POLLIN) == 0) continue;
-      const int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd < 0) continue;
-      std::lock_guard lock(connectionsMutex_);
-      if (connections_.size() >= static_cast<std::size_t>(kMaxConnections)) {
-        ::close(fd);
-        continue;
+      // Every connection waiting now (the listeners do not block), so that
+      // a burst does not fill the backlog.
+      for (;;) {
+        sockaddr_storage address{};
+        socklen_t size = sizeof address;
+        const int fd =
+            ::accept4(fds[i].fd, reinterpret_cast<sockaddr*>(&address), &size, SOCK_CLOEXEC);
+        if (fd < 0) break;
+        Admit(fd, PeerOf(address));
       }
-      int one = 1;
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      connections_.push_back(std::make_unique<Connection>(fd));
-      Connection* connection = connections_.back().get();
-      connection->thread = std::thread([this, connection] { Serve(connection); });
     }
   }
 }
 
+void RpcServer::Admit(int fd, std::string peer) {
+  std::lock_guard lock(connectionsMutex_);
+  int open = 0;
+  int ofPeer = 0;
+  Connection* idlest = nullptr;
+  Connection* idlestOfPeer = nullptr;
+  for (const auto& c : connections_) {
+    if (c->closing || c->finished) continue;
+    ++open;
+    const bool samePeer = c->peer == peer;
+    ofPeer += samePeer;
+    if (c->dispatching) continue;
+    if (idlest == nullptr || c->lastActivity < idlest->lastActivity) idlest = c.get();
+    if (samePeer && (idlestOfPeer == nullptr || c->lastActivity < idlestOfPeer->lastActivity))
+      idlestOfPeer = c.get();
+  }
+  if (ofPeer >= limits_.maxConnectionsPerPeer || open >= limits_.maxConnections) {
+    Connection* givesWay = ofPeer >= limits_.maxConnectionsPerPeer ? idlestOfPeer : idlest;
+    if (givesWay == nullptr) {
+      ::close(fd);
+      return;
+    }
+    givesWay->closing = true;
+    givesWay->socket.Shutdown();
+  }
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  connections_.push_back(std::make_unique<Connection>(fd, std::move(peer)));
+  Connection* connection = connections_.back().get();
+  try {
+    connection->thread = std::thread([this, connection] { Serve(connection); });
+  } catch (const std::system_error&) {
+    connections_.pop_back();  // no thread to be had: the newcomer is turned away
+  }
+}
+
+std::size_t RpcServer::ConnectionCount() {
+  std::lock_guard lock(connectionsMutex_);
+  return static_cast<std::size_t>(
+      std::count_if(connections_.begin(), connections_.end(),
+                    [](const auto& c) { return !c->closing && !c->finished; }));
+}
+
 void RpcServer::Serve(Connection* connection) {
   RpcServerAssociation association(interface_, *dispatcher_, "");
+  RpcSocket& socket = connection->socket;
+  Clock::time_point begun;
   try {
     while (running_ && !association.Closed()) {
-      const std::vector<std::uint8_t> pdu = connection->socket.ReceivePdu(kIdleMs);
-      for (const auto& answer : association.Receive(pdu)) {
-        connection->socket.Send(answer, 30000);
+      int within = limits_.receiveMs;
+      if (association.InCall()) {
+        // The call's later fragments come within the time of its first.
+        within = MsUntil(begun + std::chrono::milliseconds(limits_.receiveMs));
+      } else {
+        if (!socket.WaitReadable(limits_.idleMs)) break;
+        begun = Clock::now();
       }
+      const std::vector<std::uint8_t> pdu =
+          socket.ReceivePdu(within, RpcServerAssociation::MaxReceiveFragment());
+      connection->lastActivity = NowTicks();
+      connection->dispatching = true;
+      const auto answers = association.Receive(pdu);
+      connection->dispatching = false;
+      for (const auto& answer : answers) socket.Send(answer, limits_.sendMs);
+      connection->lastActivity = NowTicks();
     }
   } catch (const RpcException&) {
-    // The peer went away or broke the protocol: the connection ends.
+    // The peer went away, was too slow or broke the protocol: the connection ends.
   } catch (const std::bad_alloc&) {
   }
+  // The peer learns at once, not when the connection is reaped.
+  socket.Shutdown();
+  connection->dispatching = false;
   connection->finished = true;
 }
 

@@ -3,6 +3,15 @@
 // Each connection runs on a thread of its own; the dispatcher is called
 // under one lock, so requests of all clients are served one at a time.
 // Stop() closes the endpoints, ends every connection and joins the threads.
+//
+// What a peer can hold is bounded, so that silent or slow peers cannot lock
+// others out: a PDU (and a request's fragments together) must arrive whole
+// within receiveMs of its first byte, an association that sends nothing for
+// idleMs is closed, an answer not taken within sendMs ends the connection,
+// and a new connection always finds room: when its peer address already
+// holds maxConnectionsPerPeer, or the table holds maxConnections, the
+// longest-idle connection (of that peer, or of all) gives way. Only when
+// every candidate is in the middle of a call is the newcomer turned away.
 
 #include <atomic>
 #include <cstdint>
@@ -21,11 +30,16 @@ namespace platform::rpc {
 
 class RpcServer {
  public:
-  static constexpr int kMaxConnections = 64;
-  // A connection that sends nothing for this long is dropped.
-  static constexpr int kIdleMs = 10 * 60 * 1000;
+  struct Limits {
+    int maxConnections = 64;
+    int maxConnectionsPerPeer = 16;  // local endpoint peers count as one
+    int idleMs = 60 * 1000;
+    int receiveMs = 5 * 1000;
+    int sendMs = 10 * 1000;
+  };
 
   RpcServer(SyntaxId interface, RpcDispatcher& dispatcher);
+  RpcServer(SyntaxId interface, RpcDispatcher& dispatcher, Limits limits);
   ~RpcServer();
   RpcServer(const RpcServer&) = delete;
   RpcServer& operator=(const RpcServer&) = delete;
@@ -40,16 +54,21 @@ class RpcServer {
   void Start();
   void Stop();
   bool Running() const { return running_; }
+  // Connections open now (for tests).
+  std::size_t ConnectionCount();
 
  private:
   class LockedDispatcher;
   struct Connection;
 
   void AcceptLoop();
+  void Admit(int fd, std::string peer);
   void Serve(Connection* connection);
   void ReapFinished();
+  void CloseEndpoints();
 
   SyntaxId interface_;
+  Limits limits_;
   std::unique_ptr<LockedDispatcher> dispatcher_;
   std::vector<int> listeners_;
   std::string localPath_;

@@ -17,6 +17,7 @@ std::vector<std::vector<std::uint8_t>> RpcServerAssociation::Receive(
     std::span<const std::uint8_t> pdu) {
   if (closed_) return {};
   const auto header = ParseHeader(pdu);
+  if (header && header->fragmentLength > MaxReceiveFragment()) return RefuseTooLong(*header);
   if (!header || header->fragmentLength != pdu.size()) {
     closed_ = true;
     return {};
@@ -79,6 +80,21 @@ std::vector<std::vector<std::uint8_t>> RpcServerAssociation::FaultAndClose(std::
                                                                            std::uint32_t status) {
   closed_ = true;
   return {EncodeFault(FaultPdu{callId, contextId_, status})};
+}
+
+std::vector<std::vector<std::uint8_t>> RpcServerAssociation::RefuseTooLong(
+    const PduHeader& header) {
+  closed_ = true;
+  joiner_.Reset();
+  switch (header.type) {
+    case PduType::Bind:
+      if (!bound_) return {EncodeBindNak(BindNakPdu{header.callId, kRejectLocalLimitExceeded})};
+      return {};
+    case PduType::Request:
+      return {EncodeFault(FaultPdu{header.callId, contextId_, kFaultProtocolError})};
+    default:
+      return {};
+  }
 }
 
 std::vector<std::vector<std::uint8_t>> RpcServerAssociation::OnRequest(

@@ -47,8 +47,11 @@ bool ConnectWithin(int fd, const sockaddr* address, socklen_t length, int timeou
     socklen_t size = sizeof error;
     ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size);
     r = error == 0 ? 0 : -1;
+    errno = error;
   }
+  const int why = errno;
   ::fcntl(fd, F_SETFL, flags);
+  errno = why;
   return r == 0;
 }
 
@@ -83,13 +86,19 @@ int ConnectLocal(const RpcBinding& binding, int timeoutMs) {
   address.sun_family = AF_UNIX;
   if (path.size() >= sizeof address.sun_path) Fail("local endpoint path too long");
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) Fail("no socket");
-  if (!ConnectWithin(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address, timeoutMs)) {
+  // A full backlog refuses at once (EAGAIN) rather than waiting: try again
+  // until the time is up.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) Fail("no socket");
+    if (ConnectWithin(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address, timeoutMs))
+      return fd;
+    const bool busy = errno == EAGAIN;
     ::close(fd);
-    Fail("no local server at " + path);
+    if (!busy || std::chrono::steady_clock::now() >= end) Fail("no local server at " + path);
+    ::poll(nullptr, 0, 10);
   }
-  return fd;
 }
 
 }  // namespace
@@ -147,14 +156,27 @@ void RpcSocket::ReceiveExactly(std::uint8_t* to, std::size_t n, int timeoutMs) {
   }
 }
 
-std::vector<std::uint8_t> RpcSocket::ReceivePdu(int timeoutMs) {
+std::vector<std::uint8_t> RpcSocket::ReceivePdu(int timeoutMs, std::size_t maxLength) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
   std::vector<std::uint8_t> pdu(kHeaderSize);
   ReceiveExactly(pdu.data(), kHeaderSize, timeoutMs);
   const auto header = ParseHeader(pdu);
   if (!header) throw RpcException(kRpcProtocolError, "bad PDU header");
+  if (header->fragmentLength > maxLength) return pdu;
+  int left = timeoutMs;
+  if (timeoutMs >= 0) {
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    left = spent >= timeoutMs ? 0 : timeoutMs - static_cast<int>(spent);
+  }
   pdu.resize(header->fragmentLength);
-  ReceiveExactly(pdu.data() + kHeaderSize, pdu.size() - kHeaderSize, timeoutMs);
+  ReceiveExactly(pdu.data() + kHeaderSize, pdu.size() - kHeaderSize, left);
   return pdu;
+}
+
+bool RpcSocket::WaitReadable(int timeoutMs) {
+  return WaitFor(fd_, POLLIN, timeoutMs);
 }
 
 }  // namespace platform::rpc

@@ -1,7 +1,9 @@
 #pragma once
 // One stream connection of the runtime (TCP or Unix-domain) that sends
 // whole PDUs and receives them one at a time. Every failure throws
-// RpcException; a received PDU is whole and no longer than its header says.
+// RpcException; a received PDU is whole and no longer than its header says,
+// unless its header announces more than the receiver takes: then the header
+// comes alone, so that the PDU can be refused without waiting for the rest.
 
 #include <cstdint>
 #include <span>
@@ -26,8 +28,11 @@ class RpcSocket {
   int Fd() const { return fd_; }
   // timeoutMs < 0 waits without limit.
   void Send(std::span<const std::uint8_t> bytes, int timeoutMs);
-  // One PDU. A peer that closes between PDUs ends with RpcException too.
-  std::vector<std::uint8_t> ReceivePdu(int timeoutMs);
+  // One PDU, whole within timeoutMs. A peer that closes between PDUs ends
+  // with RpcException too.
+  std::vector<std::uint8_t> ReceivePdu(int timeoutMs, std::size_t maxLength = 0xFFFF);
+  // Whether bytes (or the peer's end) arrive within timeoutMs.
+  bool WaitReadable(int timeoutMs);
   // Wakes a thread blocked in Send or ReceivePdu (from another thread).
   void Shutdown();
 

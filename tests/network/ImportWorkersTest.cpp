@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include "network/ImportWorkers.h"
 #include "tests/network/TestServer.h"
@@ -98,6 +99,31 @@ TEST_F(ImportWorkersTest, FindListChooseAndSearch) {
 
   SearchServerThread(client, page, 0, LastName(), "Zz");
   EXPECT_EQ(page.boxes, (std::vector<std::string>{"Search: No records match search request."}));
+}
+
+TEST_F(ImportWorkersTest, AUserWhoPausesPastTheServersIdleBoundCarriesOn) {
+  platform::rpc::RpcServer::Limits limits;
+  limits.idleMs = 300;
+  for (const char* name : {"local", "127.0.0.1"}) {
+    SCOPED_TRACE(name);
+    TestServer server({}, true, limits);
+    server.host.AddBook("Home", {{{1, "Ann"}, {3, "Smith"}}, {{1, "Bob"}, {3, "Jones"}}});
+    RpcClientThread user({"ann", "pc1"}, 0);
+    user.SetServer(name, server.port);
+    ConnectServerThread(user, page, name);
+    ListServerFilesThread(user, page);
+    // Each step after the server has closed the resting association.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    GetServerFieldsThread(user, page, 0);
+    ASSERT_EQ(page.names.size(), 30u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    SearchServerThread(user, page, 0, LastName(), "Jo");
+    EXPECT_EQ(page.recordCount, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    ConnectServerThread(user, page, name);
+    EXPECT_EQ(server.hostile.sessions.load(), 1);
+    EXPECT_TRUE(page.boxes.empty()) << page.boxes.front();
+  }
 }
 
 TEST_F(ImportWorkersTest, LateAnswerOfATimedOutSearchLandsNowhere) {

@@ -15,7 +15,9 @@
 namespace network_test {
 
 struct TestServer {
-  explicit TestServer(const std::string& mode = {}, bool local = true) : hostile(library, mode) {
+  explicit TestServer(const std::string& mode = {}, bool local = true,
+                      platform::rpc::RpcServer::Limits limits = {})
+      : hostile(library, mode), server(network::ServerInterface(), dispatch, limits) {
     if (local) server.ListenLocal(network::kLocalEndpoint);
     port = server.ListenTcp(0, true);
     server.Start();
@@ -24,7 +26,7 @@ struct TestServer {
   network::ServerLibrary library{host};
   HostileProcedures hostile;
   network::ServerRpcDispatch dispatch{hostile};
-  platform::rpc::RpcServer server{network::ServerInterface(), dispatch};
+  platform::rpc::RpcServer server;
   std::uint16_t port = 0;
 };
 
