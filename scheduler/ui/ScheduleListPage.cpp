@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -115,15 +116,26 @@ CScheduleListPage::CScheduleListPage(QWidget* parent)
                                     : scheduler::ui::kColumnWidths[c]);
   layout->addWidget(list_);
   connect(list_->header(), &QHeaderView::sectionClicked, this, &CScheduleListPage::SortByColumn);
-  connect(list_, &QTreeView::doubleClicked, this, [this] {
-    if (auto* frame = scheduler::ui::GetScheduleFrameOperations())
-      frame->ShowSchedule(scheduler::ui::kKeepDay, SelectedEvent());
-  });
+  list_->viewport()->installEventFilter(this);
   setMinimumSize(440, 200);
   setFocusProxy(list_);
 }
 
 CScheduleListPage::~CScheduleListPage() = default;
+
+// A double click anywhere in the list opens the editor on the selected row,
+// or on a new event when none is; a press beside the rows selects none.
+bool CScheduleListPage::eventFilter(QObject* watched, QEvent* event) {
+  const bool press = event->type() == QEvent::MouseButtonPress;
+  const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
+  if (watched == list_->viewport() && (press || doubleClick)) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (!list_->indexAt(mouse->position().toPoint()).isValid()) list_->clearSelection();
+    auto* frame = scheduler::ui::GetScheduleFrameOperations();
+    if (doubleClick && frame != nullptr) frame->ShowSchedule(scheduler::ui::kKeepDay, SelectedEvent());
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 void CScheduleListPage::SetRows(CScheduleDoc* schedule, std::vector<std::uint32_t> ids) {
   model_->schedule = schedule;

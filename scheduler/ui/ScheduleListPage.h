@@ -30,6 +30,9 @@ class CScheduleListPage : public QWidget {
   void SortByColumn(int column);
   QTreeView* List() const { return list_; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   scheduler::ui::EventListModel* model_;
   QTreeView* list_;

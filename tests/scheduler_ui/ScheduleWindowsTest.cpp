@@ -361,6 +361,41 @@ TEST_F(ScheduleWindowsTest, TheEditorTakesOnlyDaysOfTheMonthChosen) {
   EXPECT_EQ(month->currentIndex(), 1);
 }
 
+// A double click beside the rows opens the editor for a new event, even
+// after a row was selected; one on a row opens that event.
+TEST_F(ScheduleWindowsTest, DoubleClickingBesideTheRowsOfTheListOpensANewEvent) {
+  CScheduleView* view = NewSchedule();
+  ASSERT_NE(view, nullptr);
+  Store(view).AddEvent(Event("Dentist", 5, 9, 0));
+  QTest::mouseClick(view, Qt::RightButton, {}, QPoint(2, 2));
+  CScheduleListSheet* list = List();
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->window()->isVisible());
+  QTreeView* rows = list->Page()->List();
+  ASSERT_EQ(rows->model()->rowCount(), 1);
+  const QPoint row = rows->visualRect(rows->model()->index(0, 3)).center();
+  const QPoint beside(row.x(), rows->viewport()->height() - 5);
+  ASSERT_FALSE(rows->indexAt(beside).isValid());
+
+  QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, beside);
+  CScheduleSheet* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_TRUE(editor->window()->isVisible());
+  EXPECT_TRUE(editor->Button(CScheduleSheet::kIdAdd)->isEnabled());
+  EXPECT_FALSE(editor->Button(CScheduleSheet::kIdUpdate)->isEnabled());
+
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, row);
+  QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, row);
+  EXPECT_TRUE(editor->Button(CScheduleSheet::kIdUpdate)->isEnabled());
+  EXPECT_EQ(Find<QLineEdit>(editor, "title")->text(), QStringLiteral("Dentist"));
+
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, row);
+  QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, beside);
+  EXPECT_EQ(list->GetSelectedEvent(), 0u);
+  EXPECT_TRUE(editor->Button(CScheduleSheet::kIdAdd)->isEnabled());
+  EXPECT_EQ(Find<QLineEdit>(editor, "title")->text(), QString());
+}
+
 TEST_F(ScheduleWindowsTest, ActionPageBrowsesForFilesAndTestsTheEntries) {
   CScheduleView* view = NewSchedule();
   ASSERT_NE(view, nullptr);
