@@ -21,6 +21,7 @@
 #include "common/Settings.h"
 #include "network/ui/RPCDoc.h"
 #include "network/ui/RPCView.h"
+#include "platform/Allocator.h"
 #include "platform/Paths.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DocManager.h"
@@ -65,6 +66,7 @@ platform::Rect ScreenRect() {
 
 CCorvellaApp::CCorvellaApp(Options options)
     : options_(std::move(options)), bookParts_(PhoneBookParts()) {
+  platform::SetUpAllocator();
   g_app = this;
 }
 

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace books {
@@ -63,6 +65,78 @@ bool TakePooled(Area* area) {
   return true;
 }
 
+// A fresh area: reserved, not committed; pages come when they are prepared
+// or touched.
+bool ReserveArea(std::size_t bytes, Area* area) {
+  const std::size_t reserve = std::max(BlockPages::kReserve, bytes);
+  void* made = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (made == MAP_FAILED) return false;
+  *area = {made, reserve, 0};
+  return true;
+}
+
+// One thread of the process puts the pages of the next areas in place while
+// the current one is written, keeping a few ready so that a wake-up late by
+// a block does not leave the writer to do it; it sleeps between requests.
+class NextAreaPreparer {
+ public:
+  static constexpr std::size_t kDepth = 3;
+  static constexpr std::size_t kPopulateStep = std::size_t{32} << 10;
+
+  void Request(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    bytes_ = WholePages(bytes);
+    wanted_ = kDepth - std::min(kDepth, ready_.size());
+    wake_.notify_one();
+  }
+
+  // A prepared area, when there is one.
+  bool Take(Area* area) {
+    std::lock_guard lock(mutex_);
+    if (ready_.empty()) return false;
+    *area = ready_.back();
+    ready_.pop_back();
+    return true;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return wanted_ != 0; });
+      --wanted_;
+      const std::size_t bytes = bytes_;
+      lock.unlock();
+      Area area{};
+      const bool made = TakePooled(&area) || ReserveArea(bytes, &area);
+      // A step at a time: populating holds the process's memory map for
+      // reading, and the writer's own map changes (its allocator's) wait.
+      const std::size_t upTo = made ? std::min(bytes, area.reserved) : 0;
+      while (area.resident < upTo) {
+        const std::size_t step = std::min(upTo - area.resident, kPopulateStep);
+        Populate(static_cast<std::uint8_t*>(area.bytes) + area.resident, step);
+        area.resident += step;
+      }
+      lock.lock();
+      if (made) ready_.push_back(area);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::size_t bytes_ = 0;   // what each area is to have in place
+  std::size_t wanted_ = 0;  // areas still to prepare
+  std::vector<Area> ready_;
+  std::thread thread_;  // runs to the end of the process
+};
+
+NextAreaPreparer& ThePreparer() {
+  static auto* preparer = new NextAreaPreparer;  // its thread outlives static destructors
+  return *preparer;
+}
+
 }  // namespace
 
 BlockPages::~BlockPages() {
@@ -81,6 +155,10 @@ BlockPages::~BlockPages() {
   ::munmap(bytes_, reserved_);
 }
 
+void BlockPages::PrepareNext(std::size_t bytes) {
+  ThePreparer().Request(std::min(bytes, kReserve));
+}
+
 std::size_t BlockPages::PooledBytes() {
   Pool& pool = ThePool();
   std::lock_guard lock(pool.mutex);
@@ -91,14 +169,8 @@ bool BlockPages::Resize(std::size_t size) {
   const std::size_t wanted = WholePages(size == 0 ? 1 : size);
   if (bytes_ == nullptr) {
     Area area{};
-    if (!TakePooled(&area)) {
-      // Reserved, not committed: pages come when they are prepared or touched.
-      const std::size_t reserve = std::max(kReserve, wanted);
-      void* made = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE,
-                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-      if (made == MAP_FAILED) return false;
-      area = {made, reserve, 0};
-    }
+    if (!ThePreparer().Take(&area) && !TakePooled(&area) && !ReserveArea(wanted, &area))
+      return false;
     bytes_ = static_cast<std::uint8_t*>(area.bytes);
     reserved_ = area.reserved;
     resident_ = area.resident;

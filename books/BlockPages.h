@@ -37,6 +37,12 @@ class BlockPages {
   // The first end bytes are usable and were prepared.
   bool Ready(std::size_t end) const { return end <= size_ && end <= resident_; }
 
+  // Has a few areas with their first bytes in place made ready, on a thread
+  // of its own, for the next areas that start: a writer filling block after
+  // block (a book being loaded) finds the next one's pages in place instead
+  // of putting them there itself, which costs it more than the reading.
+  static void PrepareNext(std::size_t bytes);
+
   // Bytes that the pool keeps for later blocks.
   static std::size_t PooledBytes();
   // The most the pool keeps.

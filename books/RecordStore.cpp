@@ -636,6 +636,9 @@ RecordId RecordStore::ReadFileRecord(int kind, std::uint32_t* consumed, StoreErr
     const std::size_t got = in.ReadDirect(header, sizeof header);
     in.Unread(header, got);
     if (got < kRecordHeaderSize || !AddBlock()) return general();
+    // The block after this one gets its pages while this one is read into.
+    const std::size_t mean = runRecords_ != 0 ? runBytes_ / runRecords_ : 256;
+    BlockPages::PrepareNext(mean * kSlotsPerBlock);
   }
   const int blockNumber = static_cast<int>(blocks_.size()) - 1;
   Block& block = *blocks_[blockNumber];

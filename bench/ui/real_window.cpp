@@ -7,6 +7,12 @@
 // the same run (bench_support::LoadFloorSeconds), and the whole process's peak memory after the load against
 // the packed records and the empty program's own footprint.
 //
+// BM_RealWindowFirstOpen is a user's first open: a fresh process for every
+// load, the first window of its kind, the real question box. The load and
+// sort benchmarks run in one process: their loads are later opens in a
+// running program, whose pools hand the records pages already in place and
+// whose first window was built before (a small book opened first).
+//
 // Run with --corvella_write_book=PATH,N to write a generated book of N
 // records and exit (for trying the program by hand).
 #include <benchmark/benchmark.h>
@@ -15,7 +21,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTest>
@@ -51,6 +59,7 @@
 #include "platform/RecordingMessageBoxService.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/QtCommandBus.h"
+#include "platform/ui/QtMessageBoxService.h"
 #include "platform/ui/WidgetText.h"
 
 extern char** environ;
@@ -323,6 +332,25 @@ void BM_RealWindowSortDate(benchmark::State& state) {
   SortByClicking(state, 6);
 }
 
+// Runs this program again with one argument, its standard output into
+// output; false when it could not be run or did not end with 0.
+bool RunSelf(const std::string& argument, const std::string& output) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  std::string copy = argument;
+  char* argv[] = {self.data(), copy.data(), nullptr};
+  pid_t pid = 0;
+  int status = 0;
+  const bool ran = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ) == 0 &&
+                   ::waitpid(pid, &status, 0) >= 0 && WIFEXITED(status) &&
+                   WEXITSTATUS(status) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return ran;
+}
+
 std::int64_t PeakResidentKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
@@ -349,20 +377,10 @@ void BM_RealWindowPeakMemory(benchmark::State& state) {
   const std::string output = Folder() + "/peak.out";
   std::int64_t empty = 0, loaded = 0;
   for (auto _ : state) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe");
-    std::string argument = "--corvella_measure_peak=" + path + "," + std::to_string(n);
-    char* argv[] = {self.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ) != 0 ||
-        ::waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (!RunSelf("--corvella_measure_peak=" + path + "," + std::to_string(n), output)) {
       state.SkipWithError("the measuring process failed");
+      return;
     }
-    posix_spawn_file_actions_destroy(&actions);
     std::ifstream in(output);
     in >> empty >> loaded;
   }
@@ -374,8 +392,155 @@ void BM_RealWindowPeakMemory(benchmark::State& state) {
   state.counters["peak_over_packed"] = (static_cast<double>(loaded - empty) * 1024) / packed;
 }
 
+// A user's first open, in a process of its own: the program starts with no
+// book, the floor is read into fresh memory, then the book is opened through
+// the document manager as File > Open does. A big book's question is the
+// real message box, answered No (build the index) by a click on its button
+// within a millisecond of its showing (which stays in the figure). Prints the floor, the time until all rows were in the list, and the
+// longest gap of the user-interface thread.
+// Left out: the start of the process and of the main frame, and the file
+// dialog (the path is given).
+int MeasureFirstOpen(const std::string& path, int n) {
+  platform::SetProgramDirectoryForTesting(Folder());
+  platform::ui::QtCommandBus bus;
+  platform::ScopedCommandBus scopedBus{bus};
+  platform::ui::QtMessageBoxService boxes;
+  platform::ScopedMessageBoxService scopedBoxes{boxes};
+  CCorvellaApp::Options options;
+  options.recentFileProfile = Folder() + "/Corvella.ini";
+  auto app = std::make_unique<CCorvellaApp>(options);
+  app->InitInstance({});
+  QApplication::processEvents();
+
+  const double floor = 1000 * bench_support::LoadFloorSeconds(path);
+  QTimer answer;  // watches for the question and clicks No as a user would
+  answer.setInterval(1);
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr && box->isVisible() && box->button(QMessageBox::No) != nullptr)
+      QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+  });
+  answer.start();
+  GapRecorder recorder;
+  recorder.Start();
+  const Clock::time_point start = Clock::now();
+  Clock::time_point shownAt;
+  auto* book = dynamic_cast<CCorvellaDoc*>(
+      app->Documents()->OpenDocumentFile(platform::ui::FromAnsi(path)));
+  if (book == nullptr || book->GetBookView() == nullptr) return 1;
+  books::ui::IndexModel* model = book->GetBookView()->Model();
+  std::optional<Clock::time_point> in;
+  const auto check = [&] {
+    if (!in && !book->BookFile()->IsLoading() && !model->Busy() && model->rowCount() == n)
+      in = Clock::now();
+    return in.has_value();
+  };
+  const QMetaObject::Connection connection =
+      QObject::connect(model, &books::ui::IndexModel::rowsReset, check);
+  if (!RunUntil(check)) return 1;
+  QObject::disconnect(connection);
+  shownAt = *in;
+  recorder.Stop();
+  answer.stop();
+  const std::vector<double>& gaps = recorder.Gaps();
+  std::printf("%f %f %f\n", floor, Milliseconds(shownAt - start),
+              gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()));
+  std::fflush(stdout);
+  app->Documents()->CloseAllDocuments();
+  app.reset();
+  return 0;
+}
+
+std::int64_t ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  std::int64_t size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// In a process of its own: the book opened and closed cycles times, as a
+// user opens and closes it through the window. Prints the resident memory
+// after the first close, after the warmUp-th and after the last.
+int MeasureOpenClose(const std::string& path, int n, int cycles, int warmUp) {
+  Program& program = TheProgram();
+  std::int64_t afterFirst = 0, warm = 0;
+  for (int cycle = 1; cycle <= cycles; ++cycle) {
+    CCorvellaDoc* book = OpenBook(program, path, n);
+    if (book == nullptr) return 1;
+    CloseBook(program, book);
+    if (cycle == 1) afterFirst = ResidentKb();
+    if (cycle == warmUp) warm = ResidentKb();
+  }
+  std::printf("%lld %lld %lld\n", static_cast<long long>(afterFirst),
+              static_cast<long long>(warm), static_cast<long long>(ResidentKb()));
+  return 0;
+}
+
+constexpr int kOpenCloseCycles = 50;
+constexpr int kOpenCloseWarmUp = 10;
+
+// Memory that a closed book leaves behind: a fresh process opens and closes
+// a book of 200,000 records 50 times. growth_per_cycle_kb is the resident
+// memory gained from the 10th close to the 50th, over those cycles, once the
+// allocator's and the store's pools and Qt's caches of the window's pictures
+// (bounded by Qt) have warmed up; from_first_close_kb the same from the first
+// close. Left out: memory the system took back from the pools under pressure.
+void BM_RealWindowOpenCloseGrowth(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string& path = BookOf(n);
+  const std::string output = Folder() + "/open-close.out";
+  std::int64_t first = 0, warm = 0, last = 0;
+  for (auto _ : state) {
+    if (!RunSelf("--corvella_measure_open_close=" + path + "," + std::to_string(n), output)) {
+      state.SkipWithError("the measuring process failed");
+      return;
+    }
+    std::ifstream in(output);
+    in >> first >> warm >> last;
+  }
+  state.counters["after_first_close_mb"] = static_cast<double>(first) / 1024;
+  state.counters["after_last_close_mb"] = static_cast<double>(last) / 1024;
+  state.counters["from_first_close_kb"] =
+      static_cast<double>(last - first) / (kOpenCloseCycles - 1);
+  state.counters["growth_per_cycle_kb"] =
+      static_cast<double>(last - warm) / (kOpenCloseCycles - kOpenCloseWarmUp);
+}
+
+// Each iteration a fresh process: the store's page pool, the allocator and
+// the first window of a kind all start as a user's first open finds them.
+// The file is in the page cache (read once before); load_vs_floor is the
+// median over the runs of the rows-shown time against the floor measured in
+// the same process just before.
+void BM_RealWindowFirstOpen(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string& path = BookOf(n);
+  const std::string output = Folder() + "/first-open.out";
+  bench_support::LoadFloorSeconds(path);
+  std::vector<double> floors, shown, ratios, gaps;
+  for (auto _ : state) {
+    if (!RunSelf("--corvella_measure_first_open=" + path + "," + std::to_string(n), output)) {
+      state.SkipWithError("the measuring process failed");
+      return;
+    }
+    double floor = 0, ms = 0, gap = 0;
+    std::ifstream in(output);
+    in >> floor >> ms >> gap;
+    floors.push_back(floor);
+    shown.push_back(ms);
+    ratios.push_back(floor > 0 ? ms / floor : 0);
+    gaps.push_back(gap);
+  }
+  state.counters["floor_ms"] = Median(floors);
+  state.counters["rows_shown_ms"] = Median(shown);
+  state.counters["load_vs_floor"] = Median(ratios);
+  state.counters["longest_gap_ms"] = *std::max_element(gaps.begin(), gaps.end());
+  state.SetBytesProcessed(state.iterations() * FileSize(path));
+}
+
 #define BOOK_SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_RealWindowPeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealWindowOpenCloseGrowth)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealWindowFirstOpen)->Arg(12)->Arg(100000)->Arg(1000000)->Arg(4000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealWindowLoad)->BOOK_SIZES->Iterations(5);
 BENCHMARK(BM_RealWindowSortText)->BOOK_SIZES->Iterations(3);
 BENCHMARK(BM_RealWindowSortDate)->BOOK_SIZES->Iterations(3);
@@ -405,6 +570,10 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc == 2 && ParseBookArgument(argv[1], "--corvella_measure_peak", &path, &n))
     return MeasurePeak(path, n);
+  if (argc == 2 && ParseBookArgument(argv[1], "--corvella_measure_first_open", &path, &n))
+    return MeasureFirstOpen(path, n);
+  if (argc == 2 && ParseBookArgument(argv[1], "--corvella_measure_open_close", &path, &n))
+    return MeasureOpenClose(path, n, kOpenCloseCycles, kOpenCloseWarmUp);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
