@@ -38,8 +38,14 @@ std::string_view ModemCallStatus(int resultCode) {
   }
 }
 
-bool InsertCallLogLine(std::string& notes, std::string_view header, std::string_view line,
+bool InsertCallLogLine(std::string& notes, std::string_view header, std::string_view rawLine,
                        std::size_t maxLength) {
+  // A log line is one line: a field's line break must not start a line of
+  // its own (a false section header, say).
+  std::string line(rawLine);
+  for (char& c : line) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
   std::string result;
   std::size_t olderLines;  // where the lines logged before begin
   const std::size_t at = header.empty() ? std::string::npos : notes.find(header);

@@ -30,9 +30,10 @@ std::string_view ModemCallStatus(int resultCode);
 
 // Puts line under the first header of notes (CR LF and the line right after
 // it), or appends CR LF (when the notes are not empty), the header, CR LF and
-// the line. When the notes would pass maxLength, the section's oldest lines
-// go first (the line just logged stays); false when even then they would
-// not fit, and notes are left as they were.
+// the line, its control characters (line breaks too) made blanks. When the
+// notes would pass maxLength, the section's oldest lines go first (the line
+// just logged stays); false when even then they would not fit, and notes are
+// left as they were.
 bool InsertCallLogLine(std::string& notes, std::string_view header, std::string_view line,
                        std::size_t maxLength);
 

@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <thread>
@@ -24,35 +26,47 @@ int MillisecondsLeft(Clock::time_point deadline) {
   return left.count() < 0 ? 0 : static_cast<int>(std::min<long long>(left.count(), 1 << 30));
 }
 
-// Writes all of input unless the reader goes away or time runs out. A
-// reader that leaves raises SIGPIPE, which is held blocked on this thread
-// and taken back afterwards so that it never reaches the process.
-void FeedInput(int fd, std::string_view input, Clock::time_point deadline) {
-  sigset_t pipeOnly, previous;
-  sigemptyset(&pipeOnly);
-  sigaddset(&pipeOnly, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
-  bool brokenPipe = false;
+enum class ChildState { Running, Ended, Lost };
+
+// Looks at the child without blocking; Ended once it has been reaped into
+// *status, Lost when it cannot be waited for (reaped elsewhere).
+ChildState PollChild(pid_t pid, int* status) {
+  for (;;) {
+    const pid_t done = waitpid(pid, status, WNOHANG);
+    if (done == pid) return ChildState::Ended;
+    if (done == 0) return ChildState::Running;
+    if (errno != EINTR) return ChildState::Lost;
+  }
+}
+
+// Writes input until all of it is in the pipe, the child is no longer
+// running (*state) or time runs out; returns how much was written. The
+// parent holds the pipe's read end too, so a child that stops reading never
+// raises SIGPIPE: its pipe simply fills, and the short polls notice when it
+// has gone.
+std::size_t FeedInput(int fd, std::string_view input, Clock::time_point deadline, pid_t pid,
+                      int* status, ChildState* state) {
+  constexpr int kPollSliceMs = 20;
   std::size_t done = 0;
   while (done < input.size()) {
     pollfd p{fd, POLLOUT, 0};
-    const int ready = poll(&p, 1, MillisecondsLeft(deadline));
+    const int ready = poll(&p, 1, std::min(kPollSliceMs, MillisecondsLeft(deadline)));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
+    if (ready < 0) break;
+    if (ready == 0) {
+      *state = PollChild(pid, status);
+      if (*state != ChildState::Running) break;
+      if (MillisecondsLeft(deadline) == 0) break;
+      continue;
+    }
     const ssize_t n = write(fd, input.data() + done, input.size() - done);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
-      brokenPipe = errno == EPIPE;
       break;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (brokenPipe) {
-    const timespec none{0, 0};
-    while (sigtimedwait(&pipeOnly, nullptr, &none) == SIGPIPE) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return done;
 }
 
 }  // namespace
@@ -85,30 +99,43 @@ ChildOutcome RunChildProcess(const std::vector<std::string>& args, std::string_v
   const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  close(pipeFds[0]);
+  // The read end stays open here as well: once the child has gone, what it
+  // left unread is still in the pipe to be counted.
+  const int readEnd = pipeFds[0];
   if (spawned != 0) {
+    close(readEnd);
     close(pipeFds[1]);
     return outcome;
   }
   outcome.started = true;
   const Clock::time_point deadline = Clock::now() + limit;
-  FeedInput(pipeFds[1], input, deadline);
+  fcntl(pipeFds[1], F_SETFL, fcntl(pipeFds[1], F_GETFL) | O_NONBLOCK);
+  int status = 0;
+  ChildState state = ChildState::Running;
+  const std::size_t written = FeedInput(pipeFds[1], input, deadline, pid, &status, &state);
   close(pipeFds[1]);
 
-  int status = 0;
   for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) return outcome;
+    if (state == ChildState::Running) state = PollChild(pid, &status);
+    if (state == ChildState::Ended) break;
+    if (state == ChildState::Lost) {
+      close(readEnd);
+      return outcome;
+    }
     if (Clock::now() >= deadline) {
       kill(pid, SIGKILL);
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
       outcome.timedOut = true;
+      close(readEnd);
       return outcome;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  int unread = 0;
+  if (ioctl(readEnd, FIONREAD, &unread) != 0) unread = -1;
+  close(readEnd);
+  outcome.inputTaken = written == input.size() && unread == 0;
   if (WIFEXITED(status)) {
     outcome.exited = true;
     outcome.exitCode = WEXITSTATUS(status);

@@ -15,6 +15,9 @@ struct ChildOutcome {
   bool exited = false;    // it ended by itself (else: signal or time limit)
   bool timedOut = false;  // killed at the time limit
   int exitCode = -1;      // when exited
+  // The program read every byte of its input: a program that ended before
+  // taking it all, or left some of it unread, did not get what it was sent.
+  bool inputTaken = false;
 };
 
 // args[0] is the program's path (not looked up on PATH).

@@ -65,7 +65,9 @@ std::string Stamp(const LocalDateTime& t) {
 int ResultOf(const ChildOutcome& outcome) {
   if (!outcome.started) return kMailLoginFailure;
   if (!outcome.exited) return kMailFailure;
-  if (outcome.exitCode == 0) return kMailSuccess;
+  // A program that says it took the message but did not read all of it
+  // has not sent it.
+  if (outcome.exitCode == 0) return outcome.inputTaken ? kMailSuccess : kMailFailure;
   return outcome.exitCode == kExitTemporaryFailure ? kMailBusy : kMailFailure;
 }
 

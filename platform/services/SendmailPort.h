@@ -10,7 +10,8 @@
 //   an address or number that is not usable  kMailInvalidRecipient
 //   attachment missing or unreadable         kMailAttachmentNotFound
 //   exit status 75 (temporary failure)       kMailBusy
-//   any other failure                        kMailFailure
+//   a program that ends before it has read
+//   the whole message, or any other failure  kMailFailure
 
 #include <chrono>
 #include <string>

@@ -142,6 +142,38 @@ TEST_F(SendmailPortTest, EveryFailureHasItsResult) {
   }
 }
 
+// A sendmail that says it took the message (exit 0) without reading all of
+// it has not sent it: whether the message fits in the pipe or not.
+TEST_F(SendmailPortTest, SendmailThatEndsBeforeReadingTheWholeMessageFailed) {
+  std::ofstream(dir.File("big.bin"), std::ios::binary) << std::string(300000, 'x');
+  const struct {
+    const char* what;
+    const char* script;
+    bool bigAttachment;
+    int result;
+  } cases[] = {
+      {"reads nothing", "exit 0", false, kMailFailure},
+      {"reads nothing of a big message", "exit 0", true, kMailFailure},
+      {"reads the first line", "read line; exit 0", false, kMailFailure},
+      {"reads half of a big message", "head -c 150000 >/dev/null; exit 0", true, kMailFailure},
+      {"closes its input and runs on", "exec 0<&-; sleep 0.3; exit 0", true, kMailFailure},
+      {"reads it all", "cat >/dev/null; exit 0", true, kMailSuccess},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.File("early-sendmail");
+    std::ofstream(path) << "#!/bin/sh\n" << c.script << "\n";
+    ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+    settings.sendmailPath = path;
+    settings.timeLimit = std::chrono::milliseconds(20000);
+    MailMessage message = Message("SMTP:john@example.com");
+    if (c.bigAttachment) message.attachmentPath = dir.File("big.bin");
+    const std::time_t start = std::time(nullptr);
+    EXPECT_EQ(CSendmailPort(settings).SendMail(message), c.result);
+    EXPECT_LT(std::time(nullptr) - start, 10);
+  }
+}
+
 TEST_F(SendmailPortTest, SendmailThatHangsIsStoppedAtTheTimeLimit) {
   const std::string slow = dir.File("slow-sendmail");
   std::ofstream(slow) << "#!/bin/sh\nexec sleep 30\n";

@@ -40,6 +40,24 @@ TEST(CallLogTest, LinesGoUnderTheirHeaderNewestFirst) {
   }
 }
 
+// A field's text goes into the line as it stands; a line break in it must
+// not make a line of its own, such as a false section header.
+TEST(CallLogTest, ALogLineIsOneLine) {
+  const std::string h = "[Mail Calls]";
+  const std::pair<std::string, std::string> lines[] = {
+      {"to eve@example.org\r\nBcc: x at", "to eve@example.org  Bcc: x at"},
+      {"John\r\n[Phone Calls]\r\nSmith", "John  [Phone Calls]  Smith"},
+      {"555\n0100\r", "555 0100 "},
+      {std::string("tab\tnul\0bell\aesc\x1b" "del\x7f", 21), "tab nul bell esc del "},
+      {"caf\xe9 \x80 stays", "caf\xe9 \x80 stays"},
+  };
+  for (const auto& [line, logged] : lines) {
+    std::string notes = h + "\r\nold";
+    ASSERT_TRUE(InsertCallLogLine(notes, h, line, 65535));
+    EXPECT_EQ(notes, h + "\r\n" + logged + "\r\nold");
+  }
+}
+
 TEST(CallLogTest, LineAndStatusTexts) {
   const auto t = platform::MakeLocalDateTime(2026, 3, 9, 7, 5, 0);
   EXPECT_EQ(CallLogEntryStamp(t), "3/9/2026 7:5:0 ");

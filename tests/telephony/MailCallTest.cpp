@@ -175,8 +175,9 @@ TEST_F(MailCallTest, AFailedMessageIsLoggedWithItsFailureAndStampsNothing) {
       {"not installed", kInternet, "john@example.com", 0, false, true, "no answer",
        "SMTP:john@example.com"},
       {"unsupported type", kEMail2, "71234,567", 0, true, true, "invalid", "COMPUSERVE:71234,567"},
+      // The log line stays one line.
       {"header in the field", kInternet, "john@example.com\r\nBcc: eve@example.org", 0, true, true,
-       "invalid", "SMTP:john@example.com\r\nBcc: eve@example.org"},
+       "invalid", "SMTP:john@example.com  Bcc: eve@example.org"},
       {"attachment missing", kInternet, "john@example.com", 0, true, false, "attachment missing",
        "SMTP:john@example.com"},
   };
