@@ -15,6 +15,7 @@ int ServerData::RegisterClient(std::string_view user, std::int32_t today) {
   const std::string_view name = user.substr(0, kAccountNameMax);
   for (std::size_t i = 0; i < accounts.size(); ++i)
     if (accounts[i].name == name) return static_cast<int>(i);
+  if (accounts.size() >= kMaxAccounts) return -1;
   accounts.push_back(ServerAccount{std::string(name), today, 0, 0});
   return static_cast<int>(accounts.size() - 1);
 }

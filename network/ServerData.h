@@ -16,6 +16,10 @@ namespace network {
 
 // The face name field holds 79 characters and a terminator.
 inline constexpr std::size_t kFaceNameMax = 79;
+// New users get no account beyond this many, so that clients cannot grow
+// the server file without limit (about 6 MB at most); a file that holds
+// more keeps them all.
+inline constexpr std::size_t kMaxAccounts = 100000;
 
 struct ServerData {
   std::int32_t reserved1 = 0;
@@ -34,7 +38,8 @@ struct ServerData {
   void SetFaceName(std::string_view face);
 
   // The account of the user (names compared exactly, after cutting to 49
-  // characters), appended with initialDay = today when there is none yet.
+  // characters), appended with initialDay = today when there is none yet;
+  // -1 for a new user once there are kMaxAccounts.
   int RegisterClient(std::string_view user, std::int32_t today);
   // A delivery of count records to the account at index: false (nothing
   // changes) when there is no such account.

@@ -47,7 +47,8 @@ class ServerHost {
   virtual std::int32_t SearchRecords(const ServerSearchRequest& request,
                                      std::vector<std::uint8_t>* stream) = 0;
   // The index of the account named userName exactly (case counts), appended
-  // when there is none.
+  // when there is none; -1 when the user gets none (the server holds as many
+  // accounts as it takes, or the view has gone), and then no session opens.
   virtual std::int32_t RegisterClient(const std::string& userName) = 0;
   // records were delivered to the account (an index outside changes nothing).
   virtual void RecordsSent(std::int32_t account, std::int32_t records) = 0;

@@ -33,16 +33,22 @@ std::int32_t ServerLibrary::RpcPing(std::int32_t) {
 std::int32_t ServerLibrary::RpcOpenSession(std::int32_t* sessionId, const std::string& userName,
                                            const std::string& computerName) {
   std::lock_guard lock(mutex_);
+  Session session;
+  session.userName = Cut(userName, kUserNameLength);
+  session.computerName = Cut(computerName, kComputerNameLength);
+  session.account = host_.RegisterClient(session.userName);
+  if (session.account < 0) {
+    // No account, no session: the client is told the server cannot serve it.
+    host_.Activity("Session refused for " + session.userName + " on " + session.computerName +
+                   ": no room for another account");
+    throw platform::rpc::RpcFault(platform::rpc::kFaultRemoteNoMemory);
+  }
   if (sessions_.size() >= kMaxSessions) {
     const auto oldest = std::min_element(
         sessions_.begin(), sessions_.end(),
         [](const auto& a, const auto& b) { return a.second.opened < b.second.opened; });
     sessions_.erase(oldest);
   }
-  Session session;
-  session.userName = Cut(userName, kUserNameLength);
-  session.computerName = Cut(computerName, kComputerNameLength);
-  session.account = host_.RegisterClient(session.userName);
   session.opened = ++openings_;
   const std::int32_t id = NewSessionId(sessions_);
   sessions_.emplace(id, std::move(session));

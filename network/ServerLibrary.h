@@ -4,7 +4,9 @@
 // from a ServerHost. Session ids are random and non-zero, so that one client
 // cannot guess another's and read its results; a client number (the id less
 // one) that names no session is answered with kFaultUnknownSession. Each
-// session keeps at most one result stream, the one of its last search.
+// session keeps at most one result stream, the one of its last search. A
+// session opens only with an account: a user the host gives none is refused
+// with kFaultRemoteNoMemory.
 //
 // Thread safety: every procedure takes the library's lock, so the host is
 // never called twice at once.

@@ -72,7 +72,8 @@ bool CRPCDoc::OnSaveDocument(const QString& path) {
 
 int CRPCDoc::RegisterClient(std::string_view user) {
   const int index = data_.RegisterClient(user, network::GetDayNumber());
-  SetModified(true);
+  // A user refused an account changed nothing.
+  if (index >= 0) SetModified(true);
   return index;
 }
 

@@ -27,7 +27,8 @@ class CRPCDoc : public platform::ui::Document {
   bool OnSaveDocument(const QString& path) override;
 
   // The accounts, as the server view's requests change them (each marks the
-  // document modified).
+  // document modified); RegisterClient is -1 when a new user is refused an
+  // account because the document holds the most it takes.
   int RegisterClient(std::string_view user);
   bool RecordsSent(int index, std::int32_t count);
 

@@ -1,25 +1,26 @@
 #include "network/ui/RPCUsersDlg.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QVBoxLayout>
-#include <cstdio>
 
-#include "network/DayNumber.h"
-#include "network/ServerData.h"
+#include "network/ui/ServerAccountsModel.h"
 #include "platform/ui/HelpContext.h"
-#include "platform/ui/WidgetText.h"
 
 CRPCUsersDlg::CRPCUsersDlg(const network::ServerData& data, QWidget* parent)
-    : QDialog(parent), data_(data), list_(new QTreeWidget(this)) {
+    : QDialog(parent), model_(new ServerAccountsModel(data, this)), list_(new QTreeView(this)) {
   setWindowTitle(QStringLiteral("Users"));
   platform::ui::SetHelpContext(this, kHelpTopic);
   list_->setObjectName(QStringLiteral("list%1").arg(kIdList));
   list_->setRootIsDecorated(false);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setAllColumnsShowFocus(true);
+  // Every row is as high as the first, so the list never measures them all.
+  list_->setUniformRowHeights(true);
+  list_->setItemsExpandable(false);
 
   auto* end = new QPushButton(QStringLiteral("End"), this);
   end->setDefault(true);
@@ -36,39 +37,25 @@ CRPCUsersDlg::CRPCUsersDlg(const network::ServerData& data, QWidget* parent)
   layout->addWidget(list_);
   layout->addLayout(buttons);
   OnInitDialog();
-  resize(420, 260);
+  // Wide enough for the four columns beside the scroll bar.
+  int columns = 0;
+  for (int c = 0; c < ServerAccountsModel::kColumnCount; ++c)
+    columns += ServerAccountsModel::Width(c);
+  const QMargins margins = layout->contentsMargins();
+  resize(columns + list_->verticalScrollBar()->sizeHint().width() + 2 * list_->frameWidth() +
+             margins.left() + margins.right(),
+         260);
 }
 
 void CRPCUsersDlg::OnInitDialog() {
-  struct Column {
-    const char* title;
-    int width;
-    Qt::Alignment alignment;
-  };
-  const Column columns[] = {{"Name", 175, Qt::AlignLeft},
-                            {"Retrieved", 60, Qt::AlignRight},
-                            {"Activity", 75, Qt::AlignRight},
-                            {"Initial", 75, Qt::AlignRight}};
-  list_->setColumnCount(4);
-  auto* header = new QTreeWidgetItem;
-  for (int c = 0; c < 4; ++c) {
-    header->setText(c, QString::fromLatin1(columns[c].title));
-    header->setTextAlignment(c, columns[c].alignment | Qt::AlignVCenter);
-  }
-  list_->setHeaderItem(header);
-  for (int c = 0; c < 4; ++c) list_->setColumnWidth(c, columns[c].width);
-
-  for (std::size_t i = 0; i < data_.accounts.size(); ++i) {
-    const network::ServerAccount& account = data_.accounts[i];
-    auto* item = new QTreeWidgetItem(list_);
-    item->setData(0, Qt::UserRole, static_cast<int>(i));
-    char retrieved[16];
-    std::snprintf(retrieved, sizeof retrieved, "%01i", account.retrieved);
-    item->setText(0, platform::ui::FromAnsi(account.name));
-    item->setText(1, QString::fromLatin1(retrieved));
-    item->setText(2, QString::fromLatin1(network::DayNumberToText(account.lastDay)));
-    item->setText(3, QString::fromLatin1(network::DayNumberToText(account.initialDay)));
-    for (int c = 0; c < 4; ++c) item->setTextAlignment(c, columns[c].alignment | Qt::AlignVCenter);
-    item->setSelected(true);
+  list_->setModel(model_);
+  for (int c = 0; c < ServerAccountsModel::kColumnCount; ++c)
+    list_->setColumnWidth(c, ServerAccountsModel::Width(c));
+  // All rows selected, as one range rather than row by row.
+  const int rows = model_->rowCount();
+  if (rows > 0) {
+    const QItemSelection all(model_->index(0, 0),
+                             model_->index(rows - 1, ServerAccountsModel::kColumnCount - 1));
+    list_->selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
 }

@@ -174,4 +174,18 @@ TEST(ServerDataTest, AccountsAreFoundByTheirNameCutTo49) {
   EXPECT_EQ(data.accounts[1].retrieved, 0);
 }
 
+TEST(ServerDataTest, NewUsersGetNoAccountPastTheBound) {
+  ServerData data;
+  for (std::size_t i = 0; i < network::kMaxAccounts; ++i)
+    data.accounts.push_back(ServerAccount{"u" + std::to_string(i), 766, 0, 0});
+  EXPECT_EQ(data.RegisterClient("newcomer", 800), -1);
+  EXPECT_EQ(data.RegisterClient("u99999", 800), 99999);
+  EXPECT_EQ(data.accounts.size(), network::kMaxAccounts);
+  // A file that holds more keeps them all.
+  data.accounts.push_back(ServerAccount{"extra", 766, 0, 0});
+  const network::ServerFileResult read = network::ReadServerFile(network::ServerFileBytes(data));
+  ASSERT_TRUE(read.ok);
+  EXPECT_EQ(read.data.accounts.size(), network::kMaxAccounts + 1);
+}
+
 }  // namespace

@@ -140,4 +140,17 @@ TEST_F(ServerLibraryTest, OldestSessionGoesPastTheLimit) {
   EXPECT_THROW(library.RpcGetFileCount(first - 1), platform::rpc::RpcFault);
 }
 
+TEST_F(ServerLibraryTest, AUserWithoutAnAccountGetsNoSession) {
+  host.accountLimit = 1;
+  const std::int32_t ann = Open("ann");
+  std::int32_t id = 0;
+  EXPECT_THROW(library.RpcOpenSession(&id, "bob", "pc2"), platform::rpc::RpcFault);
+  EXPECT_EQ(id, 0);
+  EXPECT_EQ(library.SessionCount(), 1u);
+  EXPECT_EQ(host.accounts, (std::vector<std::string>{"ann"}));
+  // Known users still come in, and the refused one took no one's place.
+  EXPECT_NE(Open("ann"), 0);
+  EXPECT_NO_THROW(library.RpcGetFileCount(ann - 1));
+}
+
 }  // namespace

@@ -73,6 +73,7 @@ std::int32_t TestServerHost::SearchRecords(const network::ServerSearchRequest& r
 std::int32_t TestServerHost::RegisterClient(const std::string& userName) {
   const auto it = std::find(accounts.begin(), accounts.end(), userName);
   if (it != accounts.end()) return static_cast<std::int32_t>(it - accounts.begin());
+  if (accounts.size() >= accountLimit) return -1;
   accounts.push_back(userName);
   retrieved.push_back(0);
   return static_cast<std::int32_t>(accounts.size() - 1);

@@ -3,6 +3,7 @@
 // server program: each book a title, the default fields and a record store.
 // It counts the requests it serves, so tests can see what reached it.
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ class TestServerHost : public network::ServerHost {
 
   std::vector<std::string> accounts;
   std::vector<std::int32_t> retrieved;  // per account
+  // New users beyond this many get no account (RegisterClient is -1).
+  std::size_t accountLimit = std::numeric_limits<std::size_t>::max();
   int searches = 0;
   std::string lastSearchText;
 

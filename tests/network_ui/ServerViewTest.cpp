@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <atomic>
 #include <cstdlib>
 #include <future>
 #include <shared_mutex>
@@ -21,12 +22,14 @@
 #include "common/Settings.h"
 #include "network/DayNumber.h"
 #include "network/ServerFile.h"
+#include "network/ServerRpcClient.h"
 #include "network/ServerViewLink.h"
 #include "network/ui/RPCDoc.h"
 #include "network/ui/RPCUsersDlg.h"
 #include "network/ui/RPCView.h"
 #include "platform/LittleEndian.h"
 #include "platform/LocalTime.h"
+#include "platform/services/RpcException.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
@@ -351,14 +354,16 @@ TEST_F(ServerViewTest, AccountsGrowWithSessionsAndDeliveriesAndAreListed) {
   QTimer::singleShot(0, [&] {
     auto* dialog = qobject_cast<CRPCUsersDlg*>(QApplication::activeModalWidget());
     if (dialog == nullptr) return;
-    QTreeWidget* list = dialog->List();
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = list->topLevelItem(i);
-      rows.push_back({item->text(0), item->text(1), item->text(2), item->text(3)});
-      selected.push_back(item->isSelected());
+    QTreeView* list = dialog->List();
+    const QAbstractItemModel* model = list->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+      std::vector<QString> row;
+      for (int c = 0; c < 4; ++c) row.push_back(model->index(i, c).data().toString());
+      rows.push_back(row);
+      selected.push_back(list->selectionModel()->isRowSelected(i, {}));
     }
-    if (list->topLevelItemCount() > 0)
-      retrievedAlignment = Qt::Alignment(list->topLevelItem(0)->textAlignment(1));
+    if (model->rowCount() > 0)
+      retrievedAlignment = model->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
     for (QPushButton* button : dialog->findChildren<QPushButton*>())
       if (button->text() == QStringLiteral("End")) QTest::mouseClick(button, Qt::LeftButton);
   });
@@ -369,6 +374,116 @@ TEST_F(ServerViewTest, AccountsGrowWithSessionsAndDeliveriesAndAreListed) {
   EXPECT_EQ(selected, (std::vector<bool>{true, true}));
   EXPECT_TRUE(retrievedAlignment & Qt::AlignRight);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(ServerViewTest, AHundredThousandAccountsListAtOnceWhileAClientCalls) {
+  // A server file holding as many accounts as a server takes.
+  network::ServerData crowd;
+  crowd.accounts.reserve(network::kMaxAccounts);
+  for (std::size_t i = 0; i < network::kMaxAccounts; ++i) {
+    crowd.accounts.push_back(network::ServerAccount{"user" + std::to_string(i), 766,
+                                                    i % 10 == 9 ? 766 + 365 * 29 : 0,
+                                                    static_cast<std::int32_t>(i % 50)});
+  }
+  const QString path = dir.filePath(QStringLiteral("crowd.Net"));
+  ASSERT_TRUE(network::SaveServerFile(path.toStdString(), crowd));
+  Start({Book("family.zq", {"Smith"}), path});
+  const QList<CRPCView*> views = app->Frame()->findChildren<CRPCView*>();
+  ASSERT_EQ(views.size(), 1);
+  CRPCView* view = views.front();
+  app->Frame()->ActivateChild(view->Frame());
+  ASSERT_TRUE(ChooseFromMenu("Edit", "Start"));
+  const auto listening = [view] {
+    for (int i = 0; i < view->ActivityList()->count(); ++i)
+      if (view->ActivityList()->item(i)->text().startsWith(
+              QStringLiteral("Listening on the local")))
+        return true;
+    return false;
+  };
+  ASSERT_TRUE(PumpUntil(listening, 5000));
+
+  // A client calls without a pause from before the dialog opens until it
+  // has been looked at; each call gives up after 5 s, as a client would.
+  std::atomic<bool> dialogOpen = false;
+  std::atomic<bool> stop = false;
+  std::atomic<int> callsWhileOpen = 0;
+  auto client = std::async(std::launch::async, [&] {
+    platform::rpc::RpcBinding binding;
+    EXPECT_EQ(platform::rpc::RpcBindingFromStringBinding("ncalrpc:[QXRpc]", &binding), 0u);
+    platform::rpc::RpcClient::Limits limits;
+    limits.callMs = 5000;
+    network::ServerRpcClient rpc(binding, limits);
+    std::string failure;
+    try {
+      std::int32_t session = 0;
+      rpc.RpcOpenSession(&session, "user99999", "pc");
+      while (!stop) {
+        const bool open = dialogOpen;
+        if (rpc.RpcGetFileCount(session - 1) != 1) return std::string("wrong file count");
+        if (open) ++callsWhileOpen;
+      }
+      // At the bound, a new user gets no session.
+      std::int32_t other = 0;
+      try {
+        rpc.RpcOpenSession(&other, "newcomer", "pc");
+        failure = "a new user got a session past the bound";
+      } catch (const platform::rpc::RpcException&) {
+      }
+    } catch (const platform::rpc::RpcException& e) {
+      failure = e.what();
+    }
+    return failure;
+  });
+
+  std::size_t rows = 0;
+  bool firstSelected = false;
+  bool lastSelected = false;
+  QString lastRow;
+  bool stayedOpen = false;
+  // Looks at the dialog from a timer, as the dialog's own loop runs it (a
+  // posted call would hold back the events posted while it runs).
+  QTimer look;
+  look.setInterval(20);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<CRPCUsersDlg*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    look.stop();
+    dialogOpen = true;
+    QTreeView* list = dialog->List();
+    rows = static_cast<std::size_t>(list->model()->rowCount());
+    firstSelected = list->selectionModel()->isRowSelected(0, {});
+    lastSelected = list->selectionModel()->isRowSelected(static_cast<int>(rows) - 1, {});
+    // The last row, gone to with the keyboard as the user would.
+    QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+    lastRow = list->currentIndex().data().toString() + QLatin1Char('|') +
+              list->currentIndex().siblingAtColumn(2).data().toString();
+    PumpUntil([&] { return callsWhileOpen >= 20; }, 10000);
+    stayedOpen = QApplication::activeModalWidget() == dialog;
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("End")) QTest::mouseClick(button, Qt::LeftButton);
+  });
+  look.start();
+  ASSERT_TRUE(ChooseFromMenu("View", "View Accounts"));
+  stop = true;
+  ASSERT_TRUE(PumpUntil(
+      [&] { return client.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  const std::string failure = client.get();
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_GE(callsWhileOpen, 20);
+  EXPECT_EQ(rows, network::kMaxAccounts);
+  EXPECT_TRUE(firstSelected);
+  EXPECT_TRUE(lastSelected);
+  EXPECT_EQ(lastRow, QStringLiteral("user99999|1\\5\\27"));
+  EXPECT_EQ(view->GetDocument()->Data().accounts.size(), network::kMaxAccounts);
+  EXPECT_TRUE(PumpUntil([&] {
+    for (int i = 0; i < view->ActivityList()->count(); ++i)
+      if (view->ActivityList()->item(i)->text().startsWith(
+              QStringLiteral("Session refused for newcomer on pc")))
+        return true;
+    return false;
+  }));
+  boxes.SetDefaultAnswer(platform::IDNO);
 }
 
 TEST_F(ServerViewTest, ARequestWaitingOnAClosedViewReturns) {
