@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,20 +35,39 @@ class RecordingSink : public telephony::TapiCallSink {
   std::vector<std::pair<int, std::uintptr_t>> commands;
 };
 
+// A dialing worker that a failed assertion cannot leave running: leaving the
+// scope stops the call and joins it.
+class DialWorker {
+ public:
+  DialWorker(telephony::CTapiLine& line, std::string number, std::uint64_t ticket)
+      : line_(line),
+        thread_([&line, number = std::move(number), ticket] {
+          telephony::TapiDialThread(line, number, ticket);
+        }) {}
+  ~DialWorker() {
+    if (!thread_.joinable()) return;
+    line_.StopCall();
+    thread_.join();
+  }
+  DialWorker(const DialWorker&) = delete;
+  DialWorker& operator=(const DialWorker&) = delete;
+  void Join() { thread_.join(); }
+
+ private:
+  telephony::CTapiLine& line_;
+  std::thread thread_;
+};
+
 class TapiModemTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(modem.Start());
     modem.SetDialDelay(50ms);
   }
-  void TearDown() override {
-    line.StopCall();
-    if (worker.joinable()) worker.join();
-  }
+  void TearDown() override { worker.reset(); }
   void Dial(const std::string& number) {
-    const std::uint64_t ticket = line.StopTicket();
-    worker =
-        std::thread([this, number, ticket] { telephony::TapiDialThread(line, number, ticket); });
+    worker.reset();
+    worker.emplace(line, number, line.StopTicket());
   }
 
   modemsim::HayesModemSimulator modem;
@@ -62,7 +82,7 @@ class TapiModemTest : public ::testing::Test {
   platform::ScopedLineService scopedService{service};
   RecordingSink sink;
   telephony::CTapiLine line{&sink, 0};
-  std::thread worker;
+  std::optional<DialWorker> worker;
 };
 
 TEST_F(TapiModemTest, ResultCodesBecomeCallStates) {
@@ -89,7 +109,7 @@ TEST_F(TapiModemTest, ResultCodesBecomeCallStates) {
         {1025, 0}, {1026, 0}, {1027, 0}, c.last};
     EXPECT_EQ(sink.commands, expected);
     line.StopCall();  // the sheet's drop after a connection; nothing to do after the others
-    worker.join();
+    worker->Join();
     // The modem is hung up on every path.
     ASSERT_TRUE(modem.WaitForCommand("ATH0", 5s));
     EXPECT_EQ(modem.Received().substr(0, 4), "ATZ\r");
@@ -156,12 +176,11 @@ TEST_F(TapiModemTest, ARedialWaitsForTheLastCallToCloseThePort) {
   modem.SetDialOutcome(DialOutcome::Busy);
   for (int call = 1; call <= 2; ++call) {
     SCOPED_TRACE(call);
-    std::thread w(
-        [&, ticket = l.StopTicket()] { telephony::TapiDialThread(l, "5551234", ticket); });
+    DialWorker w(l, "5551234", l.StopTicket());
     // Busy ends the call on the line's side at once; the redial follows.
     ASSERT_TRUE(bus.RunUntil([&] { return s.commands.size() == 4u * call; }, 10s));
+    w.Join();
     EXPECT_EQ(s.commands.back(), (std::pair<int, std::uintptr_t>{1029, 0}));
-    w.join();
   }
   EXPECT_EQ(most.load(), 1);
 }
@@ -172,7 +191,7 @@ TEST_F(TapiModemTest, HangUpWhileTheModemDialsHangsItUp) {
   Dial("5551234");
   ASSERT_TRUE(modem.WaitForCommand("ATD", 5s));
   line.StopCall();
-  worker.join();
+  worker->Join();
   ASSERT_TRUE(modem.WaitForCommand("ATH0", 5s));
   bus.RunPending();
   // What was still on its way belongs to a call that is gone.
@@ -189,10 +208,10 @@ TEST_F(TapiModemTest, APortThatCannotOpenDisconnectsAndNoPortsMeansNoDevices) {
     RecordingSink s;
     telephony::CTapiLine l(&s, 0);
     ASSERT_EQ(l.TapiInitialize(" "), 1);
-    std::thread w([&] { telephony::TapiDialThread(l, "5551234", 0); });
+    DialWorker w(l, "5551234", 0);
     ASSERT_TRUE(bus.RunUntil([&] { return !s.commands.empty(); }, 5s));
+    w.Join();
     EXPECT_EQ(s.commands.back(), (std::pair<int, std::uintptr_t>{1032, 2048}));
-    w.join();
   }
   ModemLineProvider none{[] { return std::vector<platform::services::ModemLinePort>{}; }};
   platform::services::ProviderLineService noneService{none};
