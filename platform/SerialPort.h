@@ -33,6 +33,13 @@ struct SerialLineSettings {
   bool rts = false;
 };
 
+// A modem-status line as the device reports it.
+enum class ModemLine { kOn, kOff, kUnknown };
+
+// How the device failed: the line hung up (a pseudo-terminal whose other end
+// closed, a device that went away), or a read or a write failed.
+enum class PortFault { kNone, kHungUp, kReadFailed, kWriteFailed };
+
 class SerialPort {
  public:
   virtual ~SerialPort() = default;
@@ -43,6 +50,8 @@ class SerialPort {
   // without modem control lines refuse DTR/RTS; that is not a failure.
   virtual bool Configure(const SerialLineSettings* settings) = 0;
   virtual void ClearBreak() = 0;
+  // The clear-to-send line; unknown on a device without modem-status lines.
+  virtual ModemLine ClearToSend() { return ModemLine::kUnknown; }
   // The bytes whole, or false (failure, time-out).
   virtual bool Write(std::string_view bytes) = 0;
   // True when received bytes wait; false after the time-out, on an
@@ -50,6 +59,8 @@ class SerialPort {
   virtual bool WaitForInput(std::chrono::milliseconds timeout) = 0;
   // Up to max bytes, ending by the read time-outs or an interrupt.
   virtual std::string Read(std::size_t max) = 0;
+  // The first failure of the device since it was opened.
+  virtual PortFault Fault() const { return PortFault::kNone; }
   // Drops what waits to be sent or read.
   virtual void Purge() = 0;
   // Any thread: the current and later waits return at once until

@@ -90,6 +90,15 @@ bool CallerIdMonitor::SetupModemPort() {
     if (quit_) openPort_->Interrupt();
   }
   platform::SerialPort& p = *port_;
+  if (p.ClearToSend() == platform::ModemLine::kOff) {
+    {
+      std::lock_guard lock(mutex_);
+      openPort_ = nullptr;
+    }
+    p.Close();
+    Post("Clear to send not set on modem.");
+    return false;
+  }
   auto fail = [&](const std::string& line) {
     p.ClearInterrupt();
     p.Write(kHangUpReset);

@@ -17,6 +17,21 @@ platform::SerialPortTurns& Turns() {
   return turns;
 }
 
+// What failed on the port, or nothing.
+const char* FaultText(platform::PortFault fault) {
+  switch (fault) {
+    case platform::PortFault::kHungUp:
+      return "the line hung up";
+    case platform::PortFault::kReadFailed:
+      return "reading from the modem failed";
+    case platform::PortFault::kWriteFailed:
+      return "writing to the modem failed";
+    case platform::PortFault::kNone:
+      break;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 SerialPortOpener DeviceSerialPortOpener() {
@@ -123,15 +138,35 @@ void ModemDialThread::RunOnPort() {
     }
     port->ClearBreak();
 
+    // A modem that answers neither the reset nor the set-up, or a device
+    // that fails, has placed no call: that is an error, not "Ringing...".
+    const char* failed = nullptr;
+    auto answered = [&](const std::string& reply) {
+      if (stop_.load()) return false;
+      failed = FaultText(port->Fault());
+      if (failed == nullptr && reply.empty()) failed = "the modem does not answer";
+      return failed == nullptr;
+    };
+    std::string reply;
     ModemCommand(*port,
                  block_.platform == ModemPlatform::Windows95 ? kResetWindows95 : kResetWindowsNT,
-                 kCommandReplyWait);
+                 kCommandReplyWait, &reply);
     int code = 1;
-    if (!stop_.load()) ModemCommand(*port, block_.initCommand, kCommandReplyWait);
-    if (!stop_.load()) {
+    if (answered(reply)) ModemCommand(*port, block_.initCommand, kCommandReplyWait, &reply);
+    if (failed == nullptr && answered(reply)) {
       // The sheet's carriage return stays: the modem gets two.
       code = ModemCommand(*port, block_.dialCommand,
                           std::chrono::seconds(block_.waitSeconds) + kDialReplyMargin);
+      // Silence after the dial command is a call that rings; a device
+      // that failed is not.
+      if (!stop_.load()) failed = FaultText(port->Fault());
+    }
+    if (failed != nullptr) {
+      if (port->Fault() == platform::PortFault::kNone) HangUpModem(*port);
+      closePort();
+      Post([text = "error dialing on port " + block_.portName + ": " + failed](
+               ModemCallSink& sink) { sink.SetCallStatus(text); });
+      return;
     }
     if (stop_.load()) {
       HangUpModem(*port);

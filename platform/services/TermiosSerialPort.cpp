@@ -121,6 +121,15 @@ bool TermiosSerialPort::Configure(const SerialLineSettings* settings) {
   return true;
 }
 
+ModemLine TermiosSerialPort::ClearToSend() {
+  int lines = 0;
+  if (fd_ < 0) return ModemLine::kUnknown;
+  // A pseudo-terminal or an adapter without modem-status lines answers
+  // ENOTTY or EINVAL.
+  if (::ioctl(fd_, TIOCMGET, &lines) != 0) return ModemLine::kUnknown;
+  return (lines & TIOCM_CTS) != 0 ? ModemLine::kOn : ModemLine::kOff;
+}
+
 void TermiosSerialPort::ClearBreak() {
   if (fd_ >= 0) ::ioctl(fd_, TIOCCBRK);
 }
@@ -135,8 +144,22 @@ int TermiosSerialPort::WaitFor(short events, int ms) {
   if (r < 0) return -1;
   if (r == 0) return 0;
   if (fds[1].revents != 0 || interrupted_.load()) return -1;
+  // A hung-up terminal also reports itself readable and writable.
+  if (fds[0].revents & POLLHUP) {
+    Failed(PortFault::kHungUp);
+    return -1;
+  }
+  if (fds[0].revents & (POLLERR | POLLNVAL)) {
+    Failed(events == POLLOUT ? PortFault::kWriteFailed : PortFault::kReadFailed);
+    return -1;
+  }
   if (fds[0].revents & events) return 1;
-  return -1;  // hang-up or error
+  return -1;
+}
+
+void TermiosSerialPort::Failed(PortFault fault) {
+  PortFault none = PortFault::kNone;
+  fault_.compare_exchange_strong(none, fault);
 }
 
 bool TermiosSerialPort::Write(std::string_view bytes) {
@@ -152,11 +175,19 @@ bool TermiosSerialPort::Write(std::string_view bytes) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN) return false;
+    if (n < 0 && errno != EAGAIN) {
+      Failed(PortFault::kWriteFailed);
+      return false;
+    }
     // A write waits for room even after an interrupt: the hang-up must go out.
     pollfd fd{fd_, POLLOUT, 0};
     const int left = MillisecondsLeft(deadline);
-    if (left == 0 || ::poll(&fd, 1, left) <= 0 || !(fd.revents & POLLOUT)) return false;
+    if (left == 0 || ::poll(&fd, 1, left) <= 0) return false;
+    if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      Failed((fd.revents & POLLHUP) != 0 ? PortFault::kHungUp : PortFault::kWriteFailed);
+      return false;
+    }
+    if (!(fd.revents & POLLOUT)) return false;
   }
   return true;
 }
@@ -180,7 +211,10 @@ std::string TermiosSerialPort::Read(std::size_t max) {
     const ssize_t n = ::read(fd_, buffer, want);
     if (n > 0) {
       reply.append(buffer, static_cast<std::size_t>(n));
-    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+    } else if (n == 0) {
+      break;
+    } else if (errno != EAGAIN && errno != EINTR) {
+      Failed(PortFault::kReadFailed);
       break;
     }
   }
@@ -206,6 +240,9 @@ void TermiosSerialPort::ClearInterrupt() {
 
 void TermiosSerialPort::Close() {
   if (fd_ >= 0) {
+    // A device that outlives the close (a pseudo-terminal whose other end
+    // stays open) would refuse everyone but root the next open.
+    ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
   }

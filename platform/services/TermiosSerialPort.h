@@ -1,6 +1,7 @@
 #pragma once
-// A serial device through termios: opened exclusively, without becoming the
-// controlling terminal, with the bytes left from an earlier user flushed.
+// A serial device through termios: opened exclusively (released again at the
+// close), without becoming the controlling terminal, with the bytes left from
+// an earlier user flushed.
 
 #include <atomic>
 #include <memory>
@@ -20,9 +21,11 @@ class TermiosSerialPort final : public SerialPort {
   void SetTimeouts(const SerialTimeouts& timeouts) override { timeouts_ = timeouts; }
   bool Configure(const SerialLineSettings* settings) override;
   void ClearBreak() override;
+  ModemLine ClearToSend() override;
   bool Write(std::string_view bytes) override;
   bool WaitForInput(std::chrono::milliseconds timeout) override;
   std::string Read(std::size_t max) override;
+  PortFault Fault() const override { return fault_.load(); }
   void Purge() override;
   void Interrupt() override;
   bool Interrupted() const override { return interrupted_.load(); }
@@ -34,11 +37,14 @@ class TermiosSerialPort final : public SerialPort {
   // Waits up to ms for the device to become readable (or writable); 1 ready,
   // 0 time-out, -1 interrupt, hang-up or error.
   int WaitFor(short events, int ms);
+  // Keeps the first fault.
+  void Failed(PortFault fault);
 
   int fd_;
   int wakeRead_;
   int wakeWrite_;
   std::atomic<bool> interrupted_{false};
+  std::atomic<PortFault> fault_{PortFault::kNone};
   SerialTimeouts timeouts_;
 };
 

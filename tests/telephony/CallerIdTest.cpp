@@ -15,6 +15,7 @@
 #include "platform/ManualCommandBus.h"
 #include "platform/Paths.h"
 #include "platform/ProfileFile.h"
+#include "platform/services/TermiosSerialPort.h"
 #include "telephony/CallerIdLines.h"
 #include "telephony/CallerIdMonitor.h"
 #include "telephony/CallerMatch.h"
@@ -285,6 +286,52 @@ TEST_F(CallerIdMonitorTest, ListeningEndsWhenSuspendedOrTheModemCannot) {
   }
   bus.RunPending();
   EXPECT_FALSE(sink.ended);
+}
+
+// The simulator's port with its clear-to-send line off, as a modem that is
+// switched off or not cabled reports it.
+class ClearToSendOffPort : public platform::SerialPort {
+ public:
+  explicit ClearToSendOffPort(std::unique_ptr<platform::SerialPort> port)
+      : port_(std::move(port)) {}
+  void SetTimeouts(const platform::SerialTimeouts& t) override { port_->SetTimeouts(t); }
+  bool Configure(const platform::SerialLineSettings* s) override { return port_->Configure(s); }
+  void ClearBreak() override { port_->ClearBreak(); }
+  platform::ModemLine ClearToSend() override { return platform::ModemLine::kOff; }
+  bool Write(std::string_view bytes) override { return port_->Write(bytes); }
+  bool WaitForInput(std::chrono::milliseconds t) override { return port_->WaitForInput(t); }
+  std::string Read(std::size_t max) override { return port_->Read(max); }
+  void Purge() override { port_->Purge(); }
+  void Interrupt() override { port_->Interrupt(); }
+  bool Interrupted() const override { return port_->Interrupted(); }
+  void ClearInterrupt() override { port_->ClearInterrupt(); }
+  void Close() override { port_->Close(); }
+
+ private:
+  std::unique_ptr<platform::SerialPort> port_;
+};
+
+TEST_F(CallerIdMonitorTest, SetUpNeedsClearToSendUnlessThePortCannotTell) {
+  // A pseudo-terminal has no modem-status lines: unknown, and set-up goes on
+  // (as the other tests here show).
+  std::string error;
+  auto pty = platform::services::TermiosSerialPort::Open(modem.DevicePath(), &error);
+  ASSERT_NE(pty, nullptr) << error;
+  EXPECT_EQ(pty->ClearToSend(), platform::ModemLine::kUnknown);
+  pty.reset();
+
+  telephony::CallerIdMonitor monitor(
+      "COM1", &sink,
+      [](const std::string& name, std::string* why) -> std::unique_ptr<platform::SerialPort> {
+        auto port = telephony::DeviceSerialPortOpener()(name, why);
+        if (port == nullptr) return nullptr;
+        return std::make_unique<ClearToSendOffPort>(std::move(port));
+      });
+  monitor.Start();
+  ASSERT_TRUE(PumpUntil([&] { return sink.ended; }));
+  EXPECT_EQ(sink.lines, (std::vector<std::string>{"Clear to send not set on modem.",
+                                                  "Error accessing communications port."}));
+  EXPECT_TRUE(modem.Commands().empty());
 }
 
 }  // namespace

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +17,7 @@
 #include "platform/ManualCommandBus.h"
 #include "platform/Paths.h"
 #include "platform/ProfileFile.h"
+#include "platform/services/TermiosSerialPort.h"
 #include "telephony/ComPortDevice.h"
 #include "telephony/ModemCommand.h"
 #include "telephony/ModemDialThread.h"
@@ -79,6 +86,26 @@ TEST_F(ModemDialTest, ExactBytesWithAndWithoutFastDialing) {
     EXPECT_EQ(sink.done, std::vector<int>{1});
     EXPECT_EQ(sink.statuses, std::vector<std::string>{"Ringing..."});
   }
+}
+
+TEST_F(ModemDialTest, APortIsExclusiveWhileOpenAndReleasedAtItsClose) {
+  std::string error;
+  auto port = platform::services::TermiosSerialPort::Open(modem.DevicePath(), &error);
+  ASSERT_NE(port, nullptr) << error;
+  // The simulator keeps the device open, so its mode outlives the close; for
+  // anyone but root a port left exclusive could never be opened again.
+  const int probe = ::open(modem.DevicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (::geteuid() != 0) {
+    EXPECT_LT(probe, 0);
+    EXPECT_EQ(errno, EBUSY);
+  }
+  port->Close();
+  const int fd = probe >= 0 ? probe : ::open(modem.DevicePath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  int exclusive = -1;
+  ASSERT_EQ(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  ::close(fd);
 }
 
 TEST_F(ModemDialTest, ResultCodesAndTheirStatusLines) {

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 
@@ -200,6 +201,44 @@ TEST_F(DialSheetTest, HangUpWhileTheModemIsSilentResetsAtOnceAndLogsNothing) {
   // End now closes the sheet.
   Click(CDialSheet::kEndButton);
   EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(DialSheetTest, AModemThatDoesNotAnswerOrGoesAwayLogsNoCallAndSaysWhatFailed) {
+  struct Case {
+    const char* status;
+    std::function<void()> fail;  // after Dial
+  };
+  const Case cases[] = {
+      {"error dialing on port COM1: the modem does not answer", [] {}},
+      {"error dialing on port COM1: the line hung up",
+       [&] {
+         // The device goes away while the modem dials.
+         ASSERT_TRUE(modem.WaitForCommand("ATDW", 5s));
+         modem.Stop();
+       }},
+  };
+  modem.SetSilent(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    Open();
+    Click(CDialSheet::kDialButton);
+    c.fail();
+    ASSERT_TRUE(test_qt::PumpUntil([&] { return Status() == QString::fromLatin1(c.status); },
+                                   15000))
+        << Status().toStdString();
+    QTest::qWait(100);
+    EXPECT_TRUE(book.replaced.empty());
+    EXPECT_EQ(book.Field(id, books::kNotesField), "");
+    EXPECT_EQ(book.Field(id, 24), "");
+    EXPECT_FALSE(book.modified);
+    // As after any failure of the port, Hang Up resets the tab.
+    EXPECT_EQ(DialText(), QStringLiteral("Hang Up"));
+    Click(CDialSheet::kDialButton);
+    EXPECT_TRUE(Idle());
+    sheet.reset();
+    modem.SetSilent(false);
+    modem.SetDialOutcome(DialOutcome::Silent);
+  }
 }
 
 TEST_F(DialSheetTest, HangUpAfterAFailedPortOpenOnlyResetsTheButtons) {
