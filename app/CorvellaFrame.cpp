@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -27,6 +28,7 @@
 #include "books/ui/CorvellaView.h"
 #include "common/ui/RecordToolWindow.h"
 #include "config/ui/FileSheet.h"
+#include "network/ui/RPCView.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
@@ -277,17 +279,30 @@ void CCorvellaFrame::AddAccelerators() {
                     {kIdLink, "&Link"},
                     {kIdStartListening, "&Start"},
                     {kIdStopListening, "S&top"}});
-  addMenu("&Book", {{kIdAddRecord, "&Add New Record"},
+  QMenu* bookMenu = addMenu("&Book", {{kIdAddRecord, "&Add New Record"},
                     {kIdDeleteSelected, "&Delete Selected Records"},
                     {kIdUpdateRecord, "&Update Record"},
                     {kIdContact, "&Contact..."},
                     {kIdEditEdit, "&Edit"},
                     {kIdScheduleFont, "&Font"}});
-  addMenu("&View", {{kIdSearchRecords, nullptr},
+  QMenu* viewMenu = addMenu("&View", {{kIdSearchRecords, nullptr},
                     {kIdChangeRecords, "&Change Records"},
                     {kIdFormatFields, "&Format Fields"},
                     {kIdSetIndex, "Set &Index"},
                     {kIdViewAccounts, "View &Accounts"}});
+  // A server view's Font is a View command, before View Accounts; in the
+  // other views it stays in Book.
+  QAction* font = router.Action(kIdScheduleFont);
+  QAction* accounts = router.Action(kIdViewAccounts);
+  auto placeFont = [this, bookMenu, viewMenu, font, accounts] {
+    const bool server = qobject_cast<CRPCView*>(ActiveView()) != nullptr;
+    QMenu* into = server ? viewMenu : bookMenu;
+    if (into->actions().contains(font)) return;
+    (server ? bookMenu : viewMenu)->removeAction(font);
+    into->insertAction(server ? accounts : nullptr, font);
+  };
+  connect(bookMenu, &QMenu::aboutToShow, this, placeFont);
+  connect(viewMenu, &QMenu::aboutToShow, this, placeFont);
   SetWindowMenu(menuBar()->addMenu(QStringLiteral("&Window")));
   addMenu("&Help", {{kIdHelpIndex, "&Index"},
                     {kIdHelpUsing, "&Using Help"},
@@ -300,9 +315,13 @@ void CCorvellaFrame::AddFrameCommands() {
   map.On(platform::ui::kIdFileOpen, [this] { app_.FileOpen(); });
   map.On(CCorvellaApp::ID_APP_ABOUT, [this] { app_.OnAppAbout(); });
   map.On(CCorvellaApp::ID_FILE_PRINT_SETUP, [this] { app_.OnFilePrintSetup(); });
-  map.On(ID_RECORD_POPUP, [this] { OnRecordPopup(1, 0); });
+  // The record window and the configuration window work on the active book;
+  // a schedule or server view has none behind it.
+  map.On(
+      ID_RECORD_POPUP, [this] { OnRecordPopup(1, 0); },
+      [this](CommandState& state) { state.enabled = HasActiveBook(); });
   auto whenConfig = [this](CommandState& state) {
-    state.enabled = static_cast<bool>(configFactory_);
+    state.enabled = static_cast<bool>(configFactory_) && HasActiveBook();
   };
   map.On(
       kIdSearchRecords, [this] { ShowConfigPage(0); }, whenConfig);
@@ -313,7 +332,7 @@ void CCorvellaFrame::AddFrameCommands() {
   map.On(
       kIdFormatFields, [this] { OnFormatFields(); },
       [this](CommandState& state) {
-        state.enabled = static_cast<bool>(configFactory_) && ActiveDocument() != nullptr;
+        state.enabled = static_cast<bool>(configFactory_) && HasActiveBook();
       });
   map.On(
       kIdLink, [this] { OnLink(); },
@@ -323,7 +342,9 @@ void CCorvellaFrame::AddFrameCommands() {
       [this](CommandState& state) { state.enabled = HasActiveBook(); });
   map.On(
       kIdEditEdit, [this] { OnEditRecord(); },
-      [this](CommandState& state) { state.enabled = static_cast<bool>(recordFactory_); });
+      [this](CommandState& state) {
+        state.enabled = static_cast<bool>(recordFactory_) && HasActiveBook();
+      });
   // Only a server view shows its commands; its own map enables them.
   for (int id : {kIdStartListening, kIdStopListening, kIdViewAccounts}) {
     map.OnUpdate(id, [](CommandState& state) {

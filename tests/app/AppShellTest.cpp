@@ -259,10 +259,19 @@ TEST_F(AppShellTest, RecordWindowIsMadeOnTimerAndRKeyShowsItWithoutLoading) {
   EXPECT_EQ(record->window.windowTitle(), QStringLiteral("Record"));
   EXPECT_TRUE(record->window.windowFlags().testFlag(Qt::Tool));
 
+  // R needs a book behind the record window; with one it only shows it.
   frame->Router().UpdateAll();
   QAction* r = frame->Router().Action(CCorvellaFrame::ID_RECORD_POPUP);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(r->shortcut(), QKeySequence(Qt::Key_R));
+  EXPECT_FALSE(r->isEnabled());
+  r->trigger();
+  EXPECT_TRUE(record->window.isHidden());
+  app->Documents()->OpenDocumentFile(MakeFile(QStringLiteral("a.zq")));
+  ASSERT_NE(app->ActiveBook(), nullptr);
+  frame->HidePopups();
+  frame->Router().UpdateAll();
+  EXPECT_TRUE(r->isEnabled());
   r->trigger();
   EXPECT_TRUE(record->window.isVisible());
   EXPECT_TRUE(record->loaded.empty());

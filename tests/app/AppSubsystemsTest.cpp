@@ -12,10 +12,14 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <map>
 #include <memory>
 
 #include "app/AppConfigWindow.h"
@@ -40,6 +44,7 @@
 #include "platform/RecordingMessageBoxService.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DocManager.h"
+#include "platform/ui/DocTemplate.h"
 #include "platform/ui/HelpPages.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/ModalAnswerer.h"
@@ -279,6 +284,91 @@ TEST_F(AppSubsystemsTest, HelpKeyShowsTheTopicOfTheWindowInUse) {
   frame->Router().UpdateAll();
   ASSERT_TRUE(frame->Router().Execute(57666));  // Help > Index
   EXPECT_EQ(platform::ui::HelpWindow::Current()->Page(), platform::ui::HelpPages::ContentsPage());
+}
+
+// Commands that work on a book are off while a schedule or server view is
+// active, for keys and menus alike: R shows no record window there, and the
+// configuration commands of View are disabled. A server view has its Font
+// under View, the other views under Book.
+TEST_F(AppSubsystemsTest, BookCommandsAreOffInScheduleAndServerViews) {
+  ASSERT_NO_FATAL_FAILURE(ShipPostalCodes());
+  ASSERT_NE(StartWithBook({{{3, "Smith"}}}), nullptr);
+  CCorvellaFrame* frame = app->Frame();
+  frame->show();
+  QApplication::setActiveWindow(frame);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  int newKind = 0;
+  app->Documents()->SetTemplateChooser([&](const std::vector<platform::ui::DocTemplate*>& offered) {
+    for (platform::ui::DocTemplate* t : offered)
+      if (t->ResourceId() == newKind) return t;
+    return static_cast<platform::ui::DocTemplate*>(nullptr);
+  });
+  QMenu* bookMenu = nullptr;
+  QMenu* viewMenu = nullptr;
+  for (QAction* entry : frame->menuBar()->actions()) {
+    if (entry->text() == QStringLiteral("&Book")) bookMenu = entry->menu();
+    if (entry->text() == QStringLiteral("&View")) viewMenu = entry->menu();
+  }
+  ASSERT_NE(bookMenu, nullptr);
+  ASSERT_NE(viewMenu, nullptr);
+  // Opens the menu with its Alt key, as a user does, and reads its entries.
+  auto entries = [&](QMenu* menu, Qt::Key key) {
+    std::map<QString, bool> shown;
+    QTest::keyClick(frame, key, Qt::AltModifier);
+    EXPECT_TRUE(PumpUntil([&] { return menu->isVisible(); }));
+    for (QAction* a : menu->actions())
+      if (a->isVisible() && !a->isSeparator()) shown[a->text()] = a->isEnabled();
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTest::keyClick(frame, Qt::Key_Escape);
+    return shown;
+  };
+  auto pressR = [&] {
+    QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : frame;
+    QTest::keyClick(focus, Qt::Key_R);
+  };
+  auto recordShown = [&] {
+    return frame->RecordWindow() != nullptr && frame->RecordWindow()->Window()->isVisible();
+  };
+  const struct {
+    int kind;
+    bool book;
+  } views[] = {{148, false}, {247, false}};
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.kind);
+    newKind = v.kind;
+    QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(app->ActiveBook(), nullptr);
+    pressR();
+    EXPECT_FALSE(recordShown());
+    const std::map<QString, bool> view = entries(viewMenu, Qt::Key_V);
+    for (const char* name : {"&Search Records", "&Change Records", "&Format Fields", "Set &Index"})
+      EXPECT_FALSE(view.at(QString::fromLatin1(name))) << name;
+    const std::map<QString, bool> book = entries(bookMenu, Qt::Key_B);
+    EXPECT_FALSE(book.at(QStringLiteral("&Edit")));
+    const bool server = v.kind == 247;
+    EXPECT_EQ(view.count(QStringLiteral("&Font")), server ? 1u : 0u);
+    EXPECT_EQ(book.count(QStringLiteral("&Font")), server ? 0u : 1u);
+    if (server) {
+      const QList<QAction*> items = viewMenu->actions();
+      const auto at = [&](const char* text) {
+        for (int i = 0; i < items.size(); ++i)
+          if (items[i]->text() == QString::fromLatin1(text)) return i;
+        return -1;
+      };
+      EXPECT_EQ(at("&Font") + 1, at("View &Accounts"));
+      EXPECT_TRUE(view.at(QStringLiteral("&Font")));
+    }
+  }
+
+  // Back in the book, R and the configuration commands work again.
+  frame->MdiArea()->setActiveSubWindow(frame->MdiArea()->subWindowList().front());
+  ASSERT_NE(app->ActiveBook(), nullptr);
+  const std::map<QString, bool> view = entries(viewMenu, Qt::Key_V);
+  EXPECT_TRUE(view.at(QStringLiteral("&Change Records")));
+  EXPECT_EQ(view.count(QStringLiteral("&Font")), 0u);
+  EXPECT_EQ(entries(bookMenu, Qt::Key_B).count(QStringLiteral("&Font")), 1u);
+  pressR();
+  EXPECT_TRUE(recordShown());
 }
 
 // The application's icon is the window icon of the main window and of every
