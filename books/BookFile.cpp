@@ -15,6 +15,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CommandBus.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "platform/WindowPlacement.h"
 #include "resources/StringTable.h"
 
@@ -219,7 +220,7 @@ bool CBookFile::Open(BookWindow* view) {
   link_->window = view;
   mainWindow_ = view->MainWindowHandle();
   CloseFile();
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = platform::OpenRegularFile(path_, O_RDONLY);
   if (fd_ < 0) return OpenFailed();
   const off_t length = ::lseek(fd_, 0, SEEK_END);
   if (length < 0) {

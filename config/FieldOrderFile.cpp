@@ -9,6 +9,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/LittleEndian.h"
+#include "platform/RegularFile.h"
 
 namespace config {
 namespace {
@@ -57,7 +58,7 @@ std::string EncodeFieldOrder(const FieldOrder& order) {
 }
 
 bool ReadFieldOrderFile(const std::string& path, FieldOrder& order, std::string* error) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = platform::OpenRegularFile(path, O_RDONLY);
   if (fd < 0) return Fail(error, "cannot open", path);
   char image[kFieldOrderFileSize];
   std::size_t got = 0;

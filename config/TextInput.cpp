@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/RegularFile.h"
+
 namespace config {
 namespace {
 
@@ -51,7 +53,7 @@ std::error_code TextInput::Open(const std::string& path, std::size_t chunkSize) 
   converter_ = {};
   converted_.clear();
   chunk_ = chunkSize == 0 ? 1 : chunkSize;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = platform::OpenRegularFile(path, O_RDONLY);
   if (fd_ < 0) return std::error_code(errno, std::generic_category());
   // Byte 0 keeps the last byte of the previous chunk, so Back works across a
   // refill; a converted chunk may be one byte longer than the chunk read.

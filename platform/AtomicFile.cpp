@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/RegularFile.h"
+
 namespace platform {
 namespace {
 
@@ -244,7 +246,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
 }
 
 std::optional<std::string> ReadFileOrEmpty(const std::string& path, std::string* error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularFile(path, O_RDONLY);
   if (fd < 0) {
     if (errno == ENOENT) return std::string();
     if (error) *error = ErrnoText("cannot open", path);

@@ -32,6 +32,13 @@ int OpenRegularFile(const std::string& path, int flags) {
   return fd;
 }
 
+bool IsReadableRegularFile(const std::string& path) {
+  const int fd = OpenRegularFile(path, O_RDONLY);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 namespace {
 
 FileRead Read(const std::string& path, std::size_t maxBytes, bool cutAtMax) {

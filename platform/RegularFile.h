@@ -14,6 +14,9 @@ namespace platform {
 // for a path that names no regular file).
 int OpenRegularFile(const std::string& path, int flags);
 
+// Whether path names a regular file that can be opened for reading.
+bool IsReadableRegularFile(const std::string& path);
+
 enum class FileReadError {
   None,
   Missing,     // no such file

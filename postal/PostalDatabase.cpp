@@ -14,6 +14,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CommandBus.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "postal/PostalFile.h"
 
 namespace postal {
@@ -37,9 +38,16 @@ std::string ComputerName() {
   return name;
 }
 
+// Anything there at all: what is no regular file is then refused by the
+// reader, with the message of a file that cannot be read.
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
 // False when the file cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenRegularFile(path, O_RDONLY);
   if (fd < 0) return false;
   struct stat info {};
   if (fstat(fd, &info) == 0 && info.st_size > 0)
@@ -84,11 +92,11 @@ int CPostalDatabase::GetCountryCount() const {
 bool CPostalDatabase::Open(const std::string& path) {
   StopLoader();
   std::string chosen = path;
-  if (!std::ifstream(chosen, std::ios::binary)) {
+  if (!Exists(chosen)) {
     // A data directory without its own database (a book folder) reads the
     // shipped one; saves still go to the data directory.
     const std::string shipped = ShippedPostalFilePath();
-    if (shipped != chosen && std::ifstream(shipped, std::ios::binary)) {
+    if (shipped != chosen && Exists(shipped)) {
       chosen = shipped;
     } else {
       Report(kCannotLocate);

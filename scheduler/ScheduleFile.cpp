@@ -14,6 +14,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/LittleEndian.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 
 namespace scheduler {
 namespace {
@@ -299,7 +300,7 @@ bool CScheduleFile::GetEvent(EventId id, ScheduleEvent& event) const {
 }
 
 LoadResult CScheduleFile::Load() {
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenRegularFile(path_, O_RDONLY);
   if (fd < 0) {
     if (errno == ENOENT) {
       Reset();

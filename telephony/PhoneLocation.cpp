@@ -8,6 +8,7 @@
 
 #include "common/Settings.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileNames.h"
 #include "platform/LittleEndian.h"
 #include "resources/StringTable.h"
 #include "telephony/LocationFile.h"
@@ -52,7 +53,7 @@ CPhoneLocation::CPhoneLocation(platform::WindowHandle owner, LocationFileChooser
   CSettings settings;
   std::string path;
   settings.GetString(StringId::kSettingsSection, StringId::kLocationFile, path);
-  OpenLocationFile(path, true);
+  OpenLocationFile(platform::FileNameOfStoredText(path), true);
 }
 
 CPhoneLocation::~CPhoneLocation() = default;
@@ -77,7 +78,8 @@ int CPhoneLocation::OpenLocationFile(const std::string& path, bool ask) {
     chosen = chooser_->ChooseLocationFile(false, CSettings().GetDataDirectory());
   if (chosen && !chosen->empty()) {
     path_ = *chosen;
-    CSettings().PutString(StringId::kSettingsSection, StringId::kLocationFile, path_);
+    if (const std::optional<std::string> stored = platform::StoredTextOfFileName(path_))
+      CSettings().PutString(StringId::kSettingsSection, StringId::kLocationFile, *stored);
     std::optional<std::string> chosenBytes = std::string();
     if (FileExists(path_)) chosenBytes = platform::ReadFileOrEmpty(path_);
     if (chosenBytes) {

@@ -1,6 +1,7 @@
 #include "books/ui/CorvellaContainer.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMimeDatabase>
@@ -11,6 +12,7 @@
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/OleView.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "platform/services/ui/FileOpener.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
@@ -33,7 +35,9 @@ CCorvellaContainer::CCorvellaContainer(CCorvellaDoc* document) : QObject(documen
 bool CCorvellaContainer::CreateLinkFromFile(const QString& path) {
   if (path.isEmpty() || platform::ui::ToAnsi(path).size() > books::kMaxLinkText) return false;
   const QFileInfo file(path);
-  if (!file.isFile() || !file.isReadable()) return false;
+  // Previews read only regular files: a FIFO or a device would block.
+  if (!platform::IsReadableRegularFile(QFile::encodeName(file.absoluteFilePath()).toStdString()))
+    return false;
   m_path = file.absoluteFilePath();
   QImageReader reader(m_path);
   reader.setAutoTransform(true);

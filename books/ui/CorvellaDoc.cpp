@@ -11,6 +11,7 @@
 #include "books/ui/CorvellaView.h"
 #include "books/ui/OleView.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
@@ -97,7 +98,7 @@ bool CCorvellaDoc::OnNewDocument() {
 
 bool CCorvellaDoc::OnOpenDocument(const QString& path) {
   const std::string file = FileSystemPath(path);
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenRegularFile(file, O_RDONLY);
   if (fd < 0) {
     platform::ShowMessageBox(
         platform::ui::kMainWindowHandle,

@@ -1,5 +1,6 @@
 #include "config/ui/FileConfigPage.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "common/Settings.h"
 #include "config/FieldOrderFile.h"
@@ -15,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
 #include "resources/StringTable.h"
@@ -151,10 +154,13 @@ void CFileConfigPage::OnOpen() {
   platform::ui::FileDialogRequest request;
   request.nameFilters =
       platform::ui::NameFiltersFromFilterText("Format (*.Format)|*.Format|All (*.*)|*.*|");
-  request.directory = platform::ui::FromAnsi(platform::CurrentDirectory());
+  request.directory = QFile::decodeName(QByteArray::fromStdString(platform::CurrentDirectory()));
   const QString chosen = platform::ui::GetOpenFileName(DialogOwner(this), request);
   if (chosen.isEmpty()) return;
-  const std::string path = platform::ui::ToAnsi(chosen);
+  const std::optional<std::string> stored =
+      platform::ui::StoredTextOfChosenPath(DialogOwner(this), chosen);
+  if (!stored) return;
+  const std::string& path = *stored;
   MoveCurrentDirectoryTo(path);
   fileName_ = path;
   fileNameEdit_->setText(chosen);

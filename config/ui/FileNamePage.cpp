@@ -1,5 +1,6 @@
 #include "config/ui/FileNamePage.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,11 +8,14 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <fstream>
+#include <optional>
 
 #include "common/Settings.h"
 #include "config/ui/SheetFiles.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/WidgetText.h"
 #include "resources/StringTable.h"
 
@@ -52,12 +56,14 @@ void CFileNamePage::OnBrowse() {
   platform::ui::FileDialogRequest request;
   request.nameFilters =
       platform::ui::NameFiltersFromFilterText("Text (*.txt)|*.txt|All (*.*)|*.*|");
-  request.directory = platform::ui::FromAnsi(platform::CurrentDirectory());
+  request.directory = QFile::decodeName(QByteArray::fromStdString(platform::CurrentDirectory()));
   QWidget* owner = DialogOwner(this);
   const QString chosen = chooseNewFile_ ? platform::ui::GetSaveFileName(owner, request)
                                         : platform::ui::GetOpenFileName(owner, request);
   if (chosen.isEmpty()) return;
-  const std::string path = platform::ui::ToAnsi(chosen);
+  const std::optional<std::string> stored = platform::ui::StoredTextOfChosenPath(owner, chosen);
+  if (!stored) return;
+  const std::string& path = *stored;
   MoveCurrentDirectoryTo(path);
   CSettings().PutString(StringId::kSettingsSection, settingsKey_, path);
   fileName_ = path;
@@ -74,12 +80,9 @@ void CFileNamePage::OnNameChange(const QString& text) {
 }
 
 void CFileNamePage::LoadPreview() {
-  std::ifstream in(OsPath(fileName_), std::ios::binary);
-  if (!in) return;
-  std::string bytes(kPreviewBytes, '\0');
-  in.read(bytes.data(), kPreviewBytes);
-  if (in.bad()) return;
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  const platform::FileRead read = platform::ReadRegularFileStart(OsPath(fileName_), kPreviewBytes);
+  if (read.error != platform::FileReadError::None) return;
+  std::string bytes = read.bytes;
   bytes.resize(std::min(bytes.size(), bytes.find('\0')));
   QString text = platform::ui::FromAnsi(bytes);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

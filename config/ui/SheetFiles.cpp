@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "platform/AnsiText.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/ui/WindowHandles.h"
@@ -10,7 +10,7 @@
 namespace config::ui {
 
 std::string OsPath(const std::string& ansiPath) {
-  return platform::AnsiToUtf8(ansiPath);
+  return platform::FileNameOfStoredText(ansiPath);
 }
 
 void MoveCurrentDirectoryTo(const std::string& ansiPath) {

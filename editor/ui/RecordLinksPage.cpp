@@ -14,6 +14,7 @@
 #include "editor/ui/RecordSheet.h"
 #include "platform/MessageBox.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/PopupMenu.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
@@ -104,11 +105,13 @@ void CRecordLinksPage::OnLinkInsert() {
   request.nameFilters = {QStringLiteral("All Files (*)")};
   const QString path = platform::ui::GetOpenFileName(this, request);
   if (path.isEmpty()) return;
+  const std::optional<std::string> link = platform::ui::StoredTextOfChosenPath(this, path);
+  if (!link) return;
 
   RecordBook* book = m_sheet.CurrentBook();
   const books::RecordId id = m_sheet.CurrentRecordId();
   // The file shows in its window whether or not the link can be stored.
-  if (book != nullptr) book->ShowLinkedFile(ToAnsi(path));
+  if (book != nullptr) book->ShowLinkedFile(*link);
   bool exists = false;
   if (book != nullptr) {
     std::shared_lock lock(book->Store().Mutex());
@@ -121,9 +124,8 @@ void CRecordLinksPage::OnLinkInsert() {
 
   auto buffer = books::NewRecordBuffer();
   m_sheet.GetRecord(buffer.get());
-  const std::string link = ToAnsi(path);
   const char* refusal = nullptr;
-  switch (CheckNewLink(buffer.get(), link)) {
+  switch (CheckNewLink(buffer.get(), *link)) {
     case LinkCheck::Ok:
       break;
     case LinkCheck::TooLong:
@@ -141,7 +143,7 @@ void CRecordLinksPage::OnLinkInsert() {
                              platform::MessageIcon::Error);
     return;
   }
-  books::AddBufferLink(buffer.get(), link);
+  books::AddBufferLink(buffer.get(), *link);
   const EditResult stored = ReplaceBookRecord(*book, id, buffer.get());
   if (stored.status == EditStatus::NoRecord) {
     m_sheet.ReportNoCurrentRecord();

@@ -5,7 +5,7 @@
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/CorvellaView.h"
 #include "books/ui/IndexModel.h"
-#include "platform/ui/WidgetText.h"
+#include "platform/ui/FileNameText.h"
 
 namespace editor::ui {
 
@@ -21,7 +21,7 @@ bool CViewRecordBook::ShowLinkedFile(const std::string& path) {
   auto* document = dynamic_cast<CCorvellaDoc*>(m_view.GetDocument());
   if (document == nullptr) return false;
   auto* item = new CCorvellaContainer(document);
-  if (!item->CreateLinkFromFile(platform::ui::FromAnsi(path)) ||
+  if (!item->CreateLinkFromFile(platform::ui::PathOfStoredText(path)) ||
       document->OpenLinkView(item) == nullptr) {
     delete item;
     return false;

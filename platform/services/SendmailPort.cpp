@@ -8,8 +8,10 @@
 #include <fstream>
 
 #include "platform/AnsiText.h"
+#include "platform/FileNames.h"
 #include "platform/LocalTime.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/services/ChildProcess.h"
 #include "platform/services/MimeMessage.h"
 
@@ -37,14 +39,11 @@ bool IsExecutable(const std::string& path) {
 }
 
 bool ReadAttachment(const std::string& ansiPath, std::string* bytes) {
-  std::ifstream in(AnsiToUtf8(ansiPath), std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uint64_t>(size) > CSendmailPort::kMaxAttachment) return false;
-  bytes->assign(static_cast<std::size_t>(size), '\0');
-  in.seekg(0);
-  in.read(bytes->data(), size);
-  return !in.bad() && in.gcount() == size;
+  platform::FileRead read = platform::ReadRegularFile(platform::FileNameOfStoredText(ansiPath),
+                                                      CSendmailPort::kMaxAttachment);
+  if (read.error != platform::FileReadError::None) return false;
+  *bytes = std::move(read.bytes);
+  return true;
 }
 
 // Minutes east of UTC of the zone the clock's local time is in.
@@ -139,8 +138,8 @@ int CSendmailPort::SendInternetMail(const MailMessage& message, const std::strin
 int CSendmailPort::SendFax(const MailMessage& message, const std::string& number) {
   if (m_settings.faxCommand.empty()) return kMailTypeNotSupported;
   if (!IsUsableFaxNumber(number)) return kMailInvalidRecipient;
-  std::string path = AnsiToUtf8(message.attachmentPath);
-  if (path.empty() || !std::ifstream(path, std::ios::binary)) return kMailAttachmentNotFound;
+  std::string path = platform::FileNameOfStoredText(message.attachmentPath);
+  if (path.empty() || !platform::IsReadableRegularFile(path)) return kMailAttachmentNotFound;
   if (!IsExecutable(m_settings.faxCommand.front())) return kMailLoginFailure;
   // A relative name that starts with '-' must not read as an option.
   if (path.front() != '/') path.insert(0, "./");

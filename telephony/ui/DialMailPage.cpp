@@ -1,7 +1,10 @@
 #include "telephony/ui/DialMailPage.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,9 +21,12 @@
 #include "books/FieldFormat.h"
 #include "common/Settings.h"
 #include "platform/AnsiText.h"
+#include "platform/FileNames.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "platform/services/MimeMessage.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
 #include "resources/StringTable.h"
@@ -43,10 +49,7 @@ constexpr const char* kEnterMessage = "<Enter message>";
 constexpr std::size_t kMaxFileName = 364;
 
 bool IsReadableFile(const std::string& ansiPath) {
-  const std::string path = platform::AnsiToUtf8(ansiPath);
-  struct stat info {};
-  if (path.empty() || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  return std::ifstream(path, std::ios::binary).is_open();
+  return platform::IsReadableRegularFile(platform::FileNameOfStoredText(ansiPath));
 }
 
 QString EditText(const std::string& ansi) {
@@ -176,19 +179,22 @@ void CDialMailPage::OnFileToAttach() {
   platform::ui::FileDialogRequest request;
   request.title = QStringLiteral("File to Attach");
   request.nameFilters = platform::ui::NameFiltersFromFilterText("All (*.*)|*.*|");
-  request.directory = FromAnsi(settings.GetDataDirectory());
+  request.directory = QFile::decodeName(QByteArray::fromStdString(settings.GetDataDirectory()));
   request.suggestedName = FromAnsi(m_attachment.substr(0, kMaxFileName));
   request.defaultSuffix = QStringLiteral("txt");
   request.fileMustExist = false;
   const QString chosen = platform::ui::GetOpenFileName(this, request);
   if (chosen.isEmpty()) return;
-  m_attachment = ToAnsi(chosen);
+  const std::optional<std::string> stored = platform::ui::StoredTextOfChosenPath(this, chosen);
+  if (!stored) return;
+  m_attachment = *stored;
   if (m_fax) {
     CSettings().PutString(StringId::kSettingsSection, m_fileKey, m_attachment);
   }
-  const std::string path = platform::AnsiToUtf8(m_attachment);
-  if (std::FILE* existing = std::fopen(path.c_str(), "r+b")) {
-    std::fclose(existing);
+  const std::string path = platform::FileNameOfStoredText(m_attachment);
+  // Opened without waiting: a FIFO is no attachment and is never written.
+  if (const int existing = platform::OpenRegularFile(path, O_RDWR); existing >= 0) {
+    ::close(existing);
     ShowStrings();
     return;
   }

@@ -1,6 +1,7 @@
 #include "telephony/ui/DialSheet.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include "books/RecordStore.h"
 #include "platform/LocalTime.h"
 #include "platform/ui/CommonDialogs.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
@@ -66,13 +68,13 @@ class CDialSheet::Chooser : public LocationFileChooser {
     request.save = save;
     request.title = save ? QStringLiteral("Save Location") : QStringLiteral("Open Location");
     request.nameFilters = platform::ui::NameFiltersFromFilterText(kLocationFilter);
-    request.directory = QString::fromStdString(startDirectory);
+    request.directory = QFile::decodeName(QByteArray::fromStdString(startDirectory));
     request.defaultSuffix = QStringLiteral("location");
     QWidget* owner = platform::ui::MainWindow();
     const QString path = save ? platform::ui::GetSaveFileName(owner, request)
                               : platform::ui::GetOpenFileName(owner, request);
-    if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
+    if (path.isEmpty() || !platform::ui::StoredTextOfChosenPath(owner, path)) return std::nullopt;
+    return QFile::encodeName(path).toStdString();
   }
 };
 

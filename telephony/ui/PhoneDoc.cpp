@@ -5,6 +5,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/MessageBox.h"
+#include "platform/RegularFile.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/StandardCommands.h"
 #include "platform/ui/View.h"
@@ -49,13 +50,13 @@ void CPhoneDoc::RemoveCall(Position position) {
 }
 
 bool CPhoneDoc::OnOpenDocument(const QString& path) {
-  QFile file(path);
+  const platform::FileRead file =
+      platform::ReadRegularFile(QFile::encodeName(path).toStdString(), kMaxFileSize);
   PhoneArchive read;
-  bool ok = file.open(QIODevice::ReadOnly) && file.size() <= kMaxFileSize;
+  bool ok = file.error == platform::FileReadError::None;
   if (ok) {
-    const QByteArray bytes = file.readAll();
-    ok = ReadPhoneArchive(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                    static_cast<std::size_t>(bytes.size())),
+    ok = ReadPhoneArchive(std::span(reinterpret_cast<const std::uint8_t*>(file.bytes.data()),
+                                    file.bytes.size()),
                           &read) == PhoneReadError::None;
   }
   if (!ok) {

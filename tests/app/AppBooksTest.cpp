@@ -2,6 +2,7 @@
 // loads into its view, places the main window and fills the record count;
 // a missing book is reported and start-up goes on; closing saves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QFile>
@@ -98,6 +99,21 @@ TEST_F(AppBooksTest, MissingBookIsReportedAndTheNextOneOpens) {
   ASSERT_EQ(boxes.Count(), 1u);
   EXPECT_EQ(boxes.Last()->text, "File not found : " + missing.toStdString());
   EXPECT_EQ(boxes.Last()->icon, platform::MessageIcon::Error);
+  EXPECT_EQ(app->Documents()->Documents().size(), 1u);
+}
+
+// A book named on the command line that is a FIFO, a device or a folder is
+// reported like a missing one, without the start blocking on it.
+TEST_F(AppBooksTest, ABookThatIsNoRegularFileIsReportedAndTheNextOneOpens) {
+  const QString path = dir.filePath(QStringLiteral("b.zq"));
+  ASSERT_TRUE(test_books::WriteBook(path.toStdString(), test_books::LastNameRecords({"Smith"})));
+  const QString fifo = dir.filePath(QStringLiteral("pipe.zq"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  ASSERT_TRUE(app->InitInstance({path + "|" + fifo + "|/dev/zero|" + dir.path()}));
+  ASSERT_EQ(boxes.Count(), 3u);
+  EXPECT_EQ(boxes.Boxes()[0].text, "File not found : " + dir.path().toStdString());
+  EXPECT_EQ(boxes.Boxes()[1].text, "File not found : /dev/zero");
+  EXPECT_EQ(boxes.Boxes()[2].text, "File not found : " + fifo.toStdString());
   EXPECT_EQ(app->Documents()->Documents().size(), 1u);
 }
 

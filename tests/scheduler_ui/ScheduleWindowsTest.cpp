@@ -26,6 +26,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeView>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <tuple>
 
@@ -532,6 +534,29 @@ TEST_F(ScheduleWindowsTest, BrowseInTheRealFileDialogTakesLinuxNamesAsTheyStand)
   }
   // The folder is stored as code-page text, and read back as the file name.
   EXPECT_EQ(CSettings().GetText(StringId::kSettingsSection, StringId::kSoundsFolder), stored);
+}
+
+// The real sound player: a sound that names a FIFO, a device or a folder
+// fails at once, so Test neither blocks nor reads until memory runs out, and
+// the event being entered stays.
+TEST_F(ScheduleWindowsTest, TestWithASoundNamingAFifoADeviceOrAFolderGoesOn) {
+  platform::services::SetSoundPlayer(nullptr);
+  const QString fifo = dir.filePath(QStringLiteral("pipe.wav"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  CScheduleView* view = NewSchedule();
+  ASSERT_NE(view, nullptr);
+  QTest::mouseDClick(view, Qt::LeftButton, {}, Centre(CellOf(view, 9)));
+  CScheduleSheet* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(Find<QLineEdit>(editor, "title"), QStringLiteral("Tea"));
+  ShowTab(editor, 2);
+  for (const QString& sound : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+    SCOPED_TRACE(sound.toStdString());
+    TypeOver(Find<QLineEdit>(editor, "sound"), sound);
+    QTest::mouseClick(Find<QPushButton>(editor, "test"), Qt::LeftButton);
+    EXPECT_EQ(Find<QLineEdit>(editor, "title")->text(), QStringLiteral("Tea"));
+  }
+  EXPECT_EQ(boxes.Count(), 0u);
 }
 
 TEST_F(ScheduleWindowsTest, FontCommandKeepsTheChosenFontInTheSchedule) {

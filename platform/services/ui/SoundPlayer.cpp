@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/RegularFile.h"
 #include "platform/WaveFile.h"
 
 namespace platform::services {
@@ -30,11 +31,11 @@ QtSoundPlayer::~QtSoundPlayer() {
 }
 
 QSoundEffect* QtSoundPlayer::Prepare(const QString& path, int* durationMs) {
-  QFile file(path);
-  if (file.size() > kLargestWave || !file.open(QIODevice::ReadOnly)) return nullptr;
-  const QByteArray bytes = file.readAll();
+  // Only a regular file: a FIFO would block here, a device never end.
+  const FileRead file = ReadRegularFile(QFile::encodeName(path).toStdString(), kLargestWave);
+  if (file.error != FileReadError::None) return nullptr;
   const WaveFormat format = ReadWaveFormat(
-      std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size()));
+      std::span(reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size()));
   if (!format.ok) return nullptr;
   if (QMediaDevices::defaultAudioOutput().isNull()) return nullptr;
   const qint64 bytesPerSecond =
