@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QMenuBar>
@@ -29,6 +30,7 @@
 #include "network/ui/RPCView.h"
 #include "platform/LittleEndian.h"
 #include "platform/LocalTime.h"
+#include "platform/ProfileFile.h"
 #include "platform/services/RpcException.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/DocManager.h"
@@ -52,7 +54,17 @@ class ServerViewTest : public AppTest {
     platform::SetClockForTesting(platform::MakeLocalDateTime(1998, 1, 5, 9, 0));
     // The server listens where no other test's does.
     ::setenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()).constData(), 1);
-    CSettings().PutInt(StringId::kSettingsSection, StringId::kServerPort, test_net::FreePort());
+    const int port = test_net::FreePort();
+    CSettings().PutInt(StringId::kSettingsSection, StringId::kServerPort, port);
+    // The server library keeps its own copy of the program's paths and
+    // finds its settings in the user's settings folder: the port goes there
+    // too, or its server would listen on the default port that other
+    // programs on this machine may hold.
+    const QString config = dir.filePath(QStringLiteral("config"));
+    ::setenv("XDG_CONFIG_HOME", QFile::encodeName(config).constData(), 1);
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/Corvella")));
+    platform::WriteProfileInt((config + QStringLiteral("/Corvella/Corvella.ini")).toStdString(),
+                              "Corvella", "Server Port", port);
     NewApp();
   }
   void TearDown() override {
@@ -234,8 +246,10 @@ TEST_F(ServerViewTest, StartAndStopFromTheEditMenu) {
     return tcp;
   };
   const auto lastActivity = [view] {
-    const int count = view->ActivityList()->count();
-    return count == 0 ? std::string() : view->ActivityList()->item(count - 1)->text().toStdString();
+    std::string lines;
+    for (int i = 0; i < view->ActivityList()->count(); ++i)
+      lines += view->ActivityList()->item(i)->text().toStdString() + "\n";
+    return lines;
   };
   ASSERT_TRUE(PumpUntil([&] { return listening() == 1; }, 5000)) << lastActivity();
   // Stop, and at once Start again.
