@@ -417,13 +417,20 @@ void CPreviewDlg::FillUnplacedList() {
     if (item.placed != 0) {
       CreateItemFont(k);
     } else if (k != kVacantSlot) {
-      InsertUnplaced(k);
+      InsertUnplaced(k, m_unplacedList->count());
     }
   }
   m_unplacedList->setCurrentIndex(-1);
 }
 
-void CPreviewDlg::InsertUnplaced(int slot) {
+int CPreviewDlg::SlotOrderPosition(int slot) const {
+  for (int i = 0; i < m_unplacedList->count(); ++i) {
+    if (m_unplacedList->itemData(i).toInt() > slot) return i;
+  }
+  return m_unplacedList->count();
+}
+
+void CPreviewDlg::InsertUnplaced(int slot, int at) {
   QString label;
   if (slot < kFieldSlotCount)
     label = FromAnsi(FieldNameOf(slot));
@@ -434,14 +441,8 @@ void CPreviewDlg::InsertUnplaced(int slot) {
   else
     label =
         QString::fromLatin1(kDuplicateItemName.data(), static_cast<int>(kDuplicateItemName.size()));
-  // Entries stay in slot order, wherever the item comes back from.
-  int at = m_unplacedList->count();
-  for (int i = 0; i < m_unplacedList->count(); ++i) {
-    if (m_unplacedList->itemData(i).toInt() > slot) {
-      at = i;
-      break;
-    }
-  }
+  // A position past the end, or before the start, appends.
+  if (at < 0 || at > m_unplacedList->count()) at = m_unplacedList->count();
   const QSignalBlocker block(m_unplacedList);
   const int current = m_unplacedList->currentIndex();
   m_unplacedList->insertItem(at, label, slot);
@@ -966,7 +967,8 @@ void CPreviewDlg::DropField(int slot) {
   } else {
     item.placed = 0;
     item.rect = Rect{};
-    InsertUnplaced(slot);
+    // A field goes back at the position of its number; the duplicate last.
+    InsertUnplaced(slot, slot == kDuplicateSlot ? m_unplacedList->count() : slot);
   }
   m_nDragTarget = kDragNone;
   FitCellToItems();
@@ -986,7 +988,7 @@ void CPreviewDlg::DropText(int slot) {
   } else {
     item.placed = 0;
     item.rect = Rect{};
-    InsertUnplaced(slot);
+    InsertUnplaced(slot, SlotOrderPosition(slot));
   }
   m_nDragTarget = kDragNone;
   FitCellToItems();
@@ -1009,7 +1011,7 @@ void CPreviewDlg::DropBitmap(int slot) {
     item.placed = 0;
     item.rect = Rect{};
     FreeItemPicture(slot);
-    InsertUnplaced(slot);
+    InsertUnplaced(slot, std::min(slot - 1, m_unplacedList->count() - 1));
     UpdateRowsCols();
   }
   m_nDragTarget = kDragNone;

@@ -171,7 +171,11 @@ class CPreviewDlg : public QDialog {
   void FinishRubberBand();
   void FinishGroupMove();
   void SnapClampPush(int slot);
-  void InsertUnplaced(int slot);
+  // The slot's entry in the unplaced list at that position (appended when
+  // it lies outside the list).
+  void InsertUnplaced(int slot, int at);
+  // Before the first entry of a higher slot, or at the end.
+  int SlotOrderPosition(int slot) const;
   void UpdateIdleCursor(QPoint point);
   void CancelDrag();
 

@@ -99,6 +99,73 @@ TEST_F(DesignerTest, PlacingMovingSizingAndDroppingAFieldItem) {
   EXPECT_EQ(d.UnplacedList()->itemText(0), QStringLiteral("Last"));
 }
 
+// An item dragged off the page goes back into the unplaced list where its
+// kind puts it: a field at the position of its number (at the end when the
+// list is shorter), a picture at one less than its number but not past the
+// last entry, the duplicate at the end, a text in slot order.
+TEST_F(DesignerTest, ItemsTakenOffThePageReturnWhereTheirKindPutsThem) {
+  // All but three items on the page; the four to be dragged in reach.
+  reports::ReportLayout layout;
+  std::vector<std::string> names;
+  for (int k = 0; k < 29; ++k) names.push_back(book.FieldName(k));
+  layout.Reset(names);
+  for (int k = 0; k < 39; ++k) {
+    if (k == 3 || k == 29 || k == 30 || k == 36) continue;
+    layout.items[static_cast<std::size_t>(k)].placed = 1;
+    layout.items[static_cast<std::size_t>(k)].rect = {300 + 2 * k, 600 + 8 * k, 340 + 2 * k,
+                                                       606 + 8 * k};
+  }
+  const struct {
+    int slot;
+    Rect rect;
+  } inReach[] = {{20, {100, 100, 200, 120}},
+                 {1, {100, 140, 200, 160}},
+                 {35, {220, 100, 300, 160}},
+                 {38, {100, 180, 200, 200}}};
+  for (const auto& item : inReach)
+    layout.items[static_cast<std::size_t>(item.slot)].rect = item.rect;
+  std::string error;
+  ASSERT_TRUE(reports::ReportLibrary(dir.path().string()).Save("many.rpt", layout, &error))
+      << error;
+  Open();
+  ASSERT_EQ(UnplacedSlots(), (std::vector<int>{3, 30, 36}));
+
+  const struct {
+    int slot;
+    std::vector<int> after;
+  } drops[] = {
+      {20, {3, 30, 36, 20}},              // fewer than 20 entries: at the end
+      {1, {3, 1, 30, 36, 20}},            // at position 1
+      {35, {3, 1, 30, 36, 35, 20}},       // min(34, 5 - 1)
+      {38, {3, 1, 30, 36, 35, 20, 38}},   // the duplicate last
+  };
+  for (const auto& drop : drops) {
+    const Rect r = Item(drop.slot).rect;
+    const QPoint middle = At(r.left + r.Width() / 2, r.top + r.Height() / 2);
+    Drag(middle, middle + QPoint(0, 2000));
+    EXPECT_EQ(Item(drop.slot).placed, 0) << drop.slot;
+    EXPECT_EQ(UnplacedSlots(), drop.after) << drop.slot;
+  }
+}
+
+// With a long list a picture goes back one place before its number: not in
+// slot order.
+TEST_F(DesignerTest, APictureTakenOffAFullPageGoesBeforeItsNumber) {
+  auto& d = Open();
+  platform::ui::SetFileDialogResponderForTesting(
+      [](const platform::ui::FileDialogRequest&) { return QString(); });
+  Place(0, QPoint(100, 100), QPoint(200, 130));
+  Place(34, QPoint(100, 150), QPoint(200, 250));  // no picture chosen: it stays placed
+  ASSERT_EQ(Item(34).placed, 1);
+  ASSERT_EQ(UnplacedSlots().size(), 36u);
+  Drag(QPoint(150, 200), QPoint(150, 2200));
+  EXPECT_EQ(Item(34).placed, 0);
+  EXPECT_EQ(d.UnplacedList()->itemData(33).toInt(), 34);  // min(33, 36 - 1)
+  EXPECT_EQ(d.UnplacedList()->itemData(32).toInt(), 35);
+  Drag(QPoint(150, 115), QPoint(150, 2115));
+  EXPECT_EQ(UnplacedSlots().front(), 0);
+}
+
 TEST_F(DesignerTest, DroppedFieldsSnapToTextLinesAndMoveAsideFromOthers) {
   auto& d = Open();
   d.Layout().snap = 1;
