@@ -22,7 +22,10 @@
 #include "network/ui/RPCDoc.h"
 #include "network/ui/RPCView.h"
 #include "platform/Allocator.h"
+#include "platform/AnsiText.h"
+#include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/ProfileFile.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/DocManager.h"
 #include "platform/ui/DocTemplate.h"
@@ -55,6 +58,12 @@ QString PathFromBytes(const std::string& path) {
   return QFile::decodeName(QByteArray::fromStdString(path));
 }
 
+// The first %s: the settings file; the second: why ("Permission denied").
+constexpr std::string_view kSettingsNotSaved =
+    "The settings could not be saved in\n%s\n(%s).\n\nChanged settings, window positions and "
+    "the recent-file list are lost when the program ends. This is said once while the program "
+    "runs.";
+
 platform::Rect ScreenRect() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) return {};
@@ -68,9 +77,31 @@ CCorvellaApp::CCorvellaApp(Options options)
     : options_(std::move(options)), bookParts_(PhoneBookParts()) {
   platform::SetUpAllocator();
   g_app = this;
+  platform::SetProfileWriteFailureReporter(
+      [this](const std::string& path, const std::string& error) {
+        ReportSettingsNotSaved(path, error);
+      });
+}
+
+void CCorvellaApp::ReportSettingsNotSaved(const std::string& path, const std::string& error) {
+  if (settingsNotSavedTold_.exchange(true)) return;
+  // The file's errors read "cannot write <path>: <why>"; the box names the
+  // file once.
+  const std::string named = path + ": ";
+  const std::size_t why = error.find(named);
+  const std::string reason = why == std::string::npos ? error : error.substr(why + named.size());
+  std::string text(kSettingsNotSaved);
+  const std::size_t first = text.find("%s");
+  const std::size_t second = text.find("%s", first + 2);
+  // Box texts are code-page text: what it lacks of the name shows as '?'.
+  text.replace(second, 2, platform::Utf8ToAnsi(reason));
+  text.replace(first, 2, platform::Utf8ToAnsi(path));
+  platform::ShowMessageBox(platform::ui::kMainWindowHandle, text, platform::kApplicationTitle,
+                           platform::MessageIcon::Warning);
 }
 
 CCorvellaApp::~CCorvellaApp() {
+  platform::SetProfileWriteFailureReporter({});
   platform::ui::SetHelpCommand({});
   frame_.reset();
   printer_.reset();

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,6 +114,8 @@ class CCorvellaApp : public QObject {
   void RegisterTemplates();
   void PlaceMainWindow();
   void OpenCommandLineBooks(const std::string& raw, const std::string& startDirectory);
+  // Settings that cannot be written: the user is told once per run.
+  void ReportSettingsNotSaved(const std::string& path, const std::string& error);
 
   Options options_;
   BookTemplateParts bookParts_;
@@ -128,5 +131,6 @@ class CCorvellaApp : public QObject {
   std::string postalFilePath_;
   bool startupFinished_ = false;
   bool serverStart_ = false;
+  std::atomic<bool> settingsNotSavedTold_{false};
   std::vector<std::string> trace_;
 };

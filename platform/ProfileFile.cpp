@@ -208,16 +208,41 @@ int ReadProfileInt(const std::string& path, std::string_view section, std::strin
 
 namespace {
 
+std::mutex& ReporterMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+ProfileWriteFailureReporter& Reporter() {
+  static ProfileWriteFailureReporter reporter;
+  return reporter;
+}
+
+void ReportWriteFailure(const std::string& path, const std::string& error) {
+  ProfileWriteFailureReporter reporter;
+  {
+    std::lock_guard lock(ReporterMutex());
+    reporter = Reporter();
+  }
+  if (reporter) reporter(path, error);
+}
+
 template <typename Change>
 bool RewriteProfile(const std::string& path, Change change) {
-  std::lock_guard lock(FileMutex());
-  const auto bytes = ReadFileOrEmpty(path);
-  if (!bytes) return false;  // rewriting would lose what the file holds
-  ProfileFile file = ProfileFile::Parse(*bytes);
-  change(file);
-  const std::string updated = file.Serialize();
-  if (updated == *bytes) return true;
-  return WriteFileAtomically(path, updated);
+  std::string error;
+  {
+    std::lock_guard lock(FileMutex());
+    const auto bytes = ReadFileOrEmpty(path, &error);
+    if (bytes) {
+      ProfileFile file = ProfileFile::Parse(*bytes);
+      change(file);
+      const std::string updated = file.Serialize();
+      if (updated == *bytes || WriteFileAtomically(path, updated, &error)) return true;
+    }
+    // An unreadable file is not rewritten: that would lose what it holds.
+  }
+  ReportWriteFailure(path, error);
+  return false;
 }
 
 }  // namespace
@@ -230,6 +255,11 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
 bool WriteProfileInt(const std::string& path, std::string_view section, std::string_view key,
                      int value) {
   return RewriteProfile(path, [&](ProfileFile& file) { file.SetInt(section, key, value); });
+}
+
+void SetProfileWriteFailureReporter(ProfileWriteFailureReporter reporter) {
+  std::lock_guard lock(ReporterMutex());
+  Reporter() = std::move(reporter);
 }
 
 }  // namespace platform

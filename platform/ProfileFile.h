@@ -13,6 +13,7 @@
 // A missing file reads as empty. Values are written as given, except that a
 // line break or a NUL, which would end the line, ends the value there.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,5 +69,12 @@ bool WriteProfileString(const std::string& path, std::string_view section, std::
                         std::string_view value);
 bool WriteProfileInt(const std::string& path, std::string_view section, std::string_view key,
                      int value);
+
+// Told of every write that failed, with the file's path and what went wrong,
+// after the write has let go of the files (it may show a box). Without one a
+// failed write only returns false.
+using ProfileWriteFailureReporter =
+    std::function<void(const std::string& path, const std::string& error)>;
+void SetProfileWriteFailureReporter(ProfileWriteFailureReporter reporter);
 
 }  // namespace platform

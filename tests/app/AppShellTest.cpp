@@ -13,6 +13,9 @@
 #include <QTest>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "app/BookStatusBar.h"
 #include "app/ConfigToolWindow.h"
 #include "app/CorvellaApp.h"
@@ -27,6 +30,7 @@
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/ModalAnswerer.h"
+#include "platform/ui/WindowHandles.h"
 #include "resources/StringTable.h"
 #include "tests/support/AppTest.h"
 
@@ -328,6 +332,71 @@ TEST_F(AppShellTest, LinkOpensSecondWindowOnTheActiveBook) {
   EXPECT_EQ(book->Views().size(), 2u);
   EXPECT_EQ(app->ActiveBook(), book);
   EXPECT_EQ(app->Frame()->MdiArea()->subWindowList().size(), 2);
+}
+
+TEST_F(AppShellTest, SettingsThatCannotBeSavedAreToldOnceWithTheirPlace) {
+  struct Case {
+    const char* name;
+    bool openFirst;  // a book opened (its recent-file entry) before the close
+  };
+  const Case cases[] = {{"open and close", true}, {"close only", false}};
+  // A folder under a plain file fails for root too; a read-only folder
+  // fails for everyone else.
+  MakeFile(QStringLiteral("plain"));
+  const QString readOnly = dir.filePath(QStringLiteral("read-only"));
+  ASSERT_TRUE(QDir().mkpath(readOnly));
+  const bool permissionsHold = ::geteuid() != 0;
+  const struct {
+    QString folder;
+    bool fails;
+    const char* why;
+  } folders[] = {{dir.filePath(QStringLiteral("plain/Corvella")), true, "(Not a directory)"},
+                 {readOnly, permissionsHold, "(Permission denied)"}};
+  const QString book = MakeFile(QStringLiteral("home.zq"));
+  for (const auto& folder : folders) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(folder.folder.toStdString() + ": " + c.name);
+      const std::string settings = folder.folder.toStdString() + "/Corvella.ini";
+      QFile::remove(QString::fromStdString(settings));
+      ::chmod(readOnly.toLocal8Bit().constData(), 0755);
+      platform::SetProgramDirectoryForTesting(folder.folder.toStdString());
+      ASSERT_EQ(CSettings().Path(), settings);
+      ::chmod(readOnly.toLocal8Bit().constData(), 0555);
+      CCorvellaApp::Options options;
+      options.recentFileProfile = settings;
+      app.reset();
+      app = std::make_unique<CCorvellaApp>(options);
+      app->SetBookParts(PlaceholderBookParts());
+      boxes.Clear();
+      ASSERT_TRUE(app->InitInstance({}));
+      EXPECT_EQ(boxes.Count(), 0u);  // reading them is no failure
+
+      if (c.openFirst) {
+        // File Open stores the data directory and lists the book.
+        platform::ui::SetFileDialogResponderForTesting(
+            [&](const platform::ui::FileDialogRequest&) { return book; });
+        app->Frame()->Router().Execute(57601);
+        EXPECT_EQ(OpenedTitles(), std::vector<QString>{"home.zq"});
+      }
+      ASSERT_TRUE(app->Frame()->close());
+      if (!folder.fails) {
+        EXPECT_EQ(boxes.Count(), 0u);
+        EXPECT_NE(platform::ReadProfileString(settings, "Corvella", "Last Window Position", ""),
+                  "");
+        continue;
+      }
+      ASSERT_EQ(boxes.Count(), 1u);
+      const platform::MessageBoxRequest box = boxes.Last().value_or(platform::MessageBoxRequest{});
+      EXPECT_EQ(box.text, "The settings could not be saved in\n" + settings + "\n" + folder.why +
+                              ".\n\nChanged settings, window positions and the recent-file list "
+                              "are lost when the program ends. This is said once while the "
+                              "program runs.");
+      EXPECT_EQ(box.caption, "Corvella");
+      EXPECT_EQ(box.icon, platform::MessageIcon::Warning);
+      EXPECT_EQ(box.owner, platform::ui::kMainWindowHandle);
+    }
+  }
+  ::chmod(readOnly.toLocal8Bit().constData(), 0755);
 }
 
 TEST(RecordWindowPlacementTest, FollowsThePointAndStaysOnTheDesktop) {
