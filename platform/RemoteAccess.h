@@ -82,6 +82,7 @@ inline constexpr std::uint32_t RAS_ERROR_NO_DEVICE = 705;
 inline constexpr std::uint32_t RAS_ERROR_CANNOT_START = 706;
 inline constexpr std::uint32_t RAS_ERROR_INVALID_HANDLE = 707;
 inline constexpr std::uint32_t RAS_ERROR_UNAVAILABLE = 708;
+inline constexpr std::uint32_t RAS_ERROR_NOT_SET_UP = 709;
 
 class RemoteAccess {
  public:

@@ -19,6 +19,8 @@ packages=(
   poppler-utils
   # the network tests decode a recorded session with a protocol analyser
   tshark
+  # remote access dials through pppd; its tests check the arguments with it
+  ppp
 )
 
 missing=()

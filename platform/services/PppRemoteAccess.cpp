@@ -145,6 +145,21 @@ bool PppRemoteAccess::MayRunPppAsThisUser() {
   return false;
 }
 
+std::vector<std::string> PppRemoteAccess::Arguments(const std::string& pppd,
+                                                   const std::string& device,
+                                                   const std::string& connect,
+                                                   const std::string& secrets,
+                                                   const std::string& peer) {
+  std::vector<std::string> args = {pppd};
+  if (!peer.empty()) args.insert(args.end(), {"call", peer});
+  args.insert(args.end(), {"nodetach", device, "115200", "modem", "crtscts", "lock"});
+  // pppd refuses noauth from anyone but root (exit 2).
+  if (peer.empty()) args.emplace_back("noauth");
+  args.insert(args.end(), {"noipdefault", "defaultroute", "usepeerdns", "logfd", "2", "connect",
+                           connect, "file", secrets});
+  return args;
+}
+
 std::string PppRemoteAccess::FindProgram(const std::string& name) const {
   std::vector<std::string> dirs = options_.searchPath;
   if (dirs.empty()) {
@@ -162,7 +177,11 @@ std::string PppRemoteAccess::FindProgram(const std::string& name) const {
   }
   for (const std::string& dir : dirs) {
     const std::string candidate = dir + "/" + name;
-    if (dir.front() == '/' && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    // Found even where this user may not run it: the permission check then
+    // says why.
+    struct stat st {};
+    if (dir.front() == '/' && ::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+      return candidate;
   }
   return {};
 }
@@ -191,6 +210,10 @@ std::uint32_t PppRemoteAccess::RasDial(const RasDialParams& params, std::atomic<
   if (!PassableText(params.userName.View()) || !PassableText(params.password.View()))
     return RAS_ERROR_BAD_CREDENTIALS;
   if (!PlainPath(chat)) return RAS_ERROR_CHAT_MISSING;
+  const bool root = options_.runsAsRoot ? options_.runsAsRoot() : ::geteuid() == 0;
+  if (!root && (!PlainPath(options_.peer) || options_.peer.find('/') != std::string::npos ||
+                ::access((options_.peersFolder + "/" + options_.peer).c_str(), R_OK) != 0))
+    return RAS_ERROR_NOT_SET_UP;
 
   std::string base = options_.tempDirectory;
   if (base.empty()) {
@@ -208,11 +231,8 @@ std::uint32_t PppRemoteAccess::RasDial(const RasDialParams& params, std::atomic<
   const int logFd = ::open(log.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (logFd < 0) return RAS_ERROR_CANNOT_START;
 
-  const std::vector<std::string> args = {
-      pppd,         "nodetach", params.device, "115200",      "modem",
-      "crtscts",    "lock",     "noauth",      "noipdefault", "defaultroute",
-      "usepeerdns", "logfd",    "2",           "connect",     chat + " -v -f " + chatFile,
-      "file",       secrets};
+  const std::vector<std::string> args = Arguments(
+      pppd, params.device, chat + " -v -f " + chatFile, secrets, root ? "" : options_.peer);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -356,6 +376,9 @@ std::string PppRemoteAccess::RasGetErrorString(std::uint32_t error) {
       return "The connection does not exist.";
     case RAS_ERROR_UNAVAILABLE:
       return "Remote access is not available.";
+    case RAS_ERROR_NOT_SET_UP:
+      return "Remote access is not set up for this user: the administrator must create " +
+             options_.peersFolder + "/" + options_.peer + " (see the README).";
     default:
       break;
   }

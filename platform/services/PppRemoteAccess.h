@@ -9,7 +9,10 @@
 //
 // pppd may be run by root and the members of the group dip; elsewhere, or
 // where pppd or chat is not installed, the dial fails at once with the
-// reason.
+// reason. Only root may waive the peer's authentication on the command line
+// (noauth); for anyone else pppd takes it from the peer's options file under
+// /etc/ppp/peers (call), which only the administrator can make, so a dial
+// by another user needs that file first.
 
 #include <chrono>
 #include <condition_variable>
@@ -33,6 +36,12 @@ struct PppOptions {
   std::chrono::seconds connectWait{120};
   // The private folders are made here; empty: TMPDIR or /tmp.
   std::string tempDirectory;
+  // Whether pppd runs as root; empty: this process's effective user is root.
+  std::function<bool()> runsAsRoot;
+  // The options file of users other than root, under /etc/ppp/peers: it
+  // holds "noauth". Looked for in peersFolder before pppd runs.
+  std::string peer = "corvella";
+  std::string peersFolder = "/etc/ppp/peers";
 };
 
 class PppRemoteAccess final : public RemoteAccess {
@@ -54,6 +63,11 @@ class PppRemoteAccess final : public RemoteAccess {
   static bool DialableNumber(std::string_view number);
   static bool PassableText(std::string_view text);
   static bool MayRunPppAsThisUser();
+  // pppd's arguments, its own path first: with an empty peer as root runs
+  // it (noauth), otherwise through the peer's options file (call peer).
+  static std::vector<std::string> Arguments(const std::string& pppd, const std::string& device,
+                                            const std::string& connect, const std::string& secrets,
+                                            const std::string& peer);
 
  private:
   struct Connection {

@@ -85,6 +85,9 @@ void CDialRasPage::OnFieldChosen() {
   const QList<QListWidgetItem*> selected = m_fields->selectedItems();
   if (selected.isEmpty()) return;
   const int field = selected.front()->data(Qt::UserRole).toInt();
+  // Nothing of the field chosen before: its number, user or password never
+  // go with this one's.
+  m_parts = {};
   ParseRasField(books::BufferFieldText(Sheet().Record(), field), m_parts);
   m_user->setText(FromAnsi(m_parts.user));
   m_password->setText(FromAnsi(m_parts.password));
@@ -108,6 +111,10 @@ void CDialRasPage::OnDial() {
     // Hang Up while the dial runs ends that dial.
     EndDial();
     SetIdle();
+    return;
+  }
+  if (m_parts.number.find_first_not_of(' ') == std::string::npos) {
+    m_status->setText(QStringLiteral("The field holds no number to dial."));
     return;
   }
   m_worker.reset();

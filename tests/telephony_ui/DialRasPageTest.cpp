@@ -2,6 +2,7 @@
 // stand-in: the field's parts, the dial and both hang-ups, also while the
 // dial still runs, and a password that never shows in clear.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +11,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "common/Settings.h"
 #include "platform/AtomicFile.h"
@@ -38,8 +42,12 @@ class DialRasPageTest : public ::testing::Test {
     platform::SetProgramDirectoryForTesting(dir.path().string());
     oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     ::setenv("PATH", (standIn.Folder() + ":" + oldPath).c_str(), 1);
+    // The page's ways, whoever runs the tests; who may dial at all is the
+    // last test's.
     platform::services::PppOptions options;
     options.tempDirectory = dir.path().string();
+    options.mayRunPpp = [] { return true; };
+    options.runsAsRoot = [] { return true; };
     ras = std::make_unique<platform::services::PppRemoteAccess>(options);
     platform::SetRemoteAccess(ras.get());
     Setting("COM1 Device", "/dev/ttyS9");
@@ -70,7 +78,7 @@ class DialRasPageTest : public ::testing::Test {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(CDialSheet::kRas).center());
     auto* page = static_cast<CDialRasPage*>(sheet->Page(CDialSheet::kRas));
     QListWidget* fields = page->FieldList();
-    EXPECT_EQ(fields->count(), 1);
+    EXPECT_GE(fields->count(), 1);
     if (fields->count() > 0)
       QTest::mouseClick(fields->viewport(), Qt::LeftButton, {},
                         fields->visualItemRect(fields->item(0)).center());
@@ -219,6 +227,70 @@ TEST_F(DialRasPageTest, WithoutPppdThePageSaysWhy) {
       },
       5000));
   ASSERT_TRUE(test_qt::PumpUntil([&] { return Idle(); }, 5000));
+  sheet.reset();
+  platform::SetRemoteAccess(ras.get());
+}
+
+TEST_F(DialRasPageTest, AFieldWithoutANumberDialsNothingAndLendsNothingToTheNext) {
+  book.fields.SetFieldCode(19, books::kCodeRas);
+  id = book.Add({{3, "Smith"}, {18, "555-1234 [bob:s3cr:et]"}, {19, "555-9999"}});
+  CDialRasPage* page = Open();  // field 18 chosen
+  QListWidget* fields = page->FieldList();
+  ASSERT_EQ(fields->count(), 2);
+  QTest::mouseClick(fields->viewport(), Qt::LeftButton, {},
+                    fields->visualItemRect(fields->item(1)).center());
+  // No bracket: no number and no user; the digits after the dash are the
+  // password.
+  EXPECT_EQ(page->Number(), "");
+  EXPECT_EQ(page->UserEdit()->text(), QString());
+  EXPECT_EQ(page->PasswordEdit()->text(), QStringLiteral("9999"));
+  Click(Dial());
+  EXPECT_EQ(page->StatusLine()->text(), QStringLiteral("The field holds no number to dial."));
+  EXPECT_TRUE(Idle());
+  QTest::qWait(100);
+  EXPECT_EQ(standIn.Runs(), 0);
+
+  QTest::mouseClick(fields->viewport(), Qt::LeftButton, {},
+                    fields->visualItemRect(fields->item(0)).center());
+  Click(Dial());
+  ASSERT_TRUE(test_qt::PumpUntil([&] { return page->HangUpButton()->isEnabled(); }, 10000));
+  EXPECT_EQ(standIn.Recorded("secrets"), "user \"bob:s3cr\"\npassword \"et\"\n");
+  Click(Dial());
+  EXPECT_TRUE(Idle());
+}
+
+TEST_F(DialRasPageTest, RootOrAMemberOfDipDialsAndAnyoneElseIsToldWhy) {
+  // Who may run pppd is this user's own; the peer's options file that an
+  // administrator makes for users other than root is here in the test's
+  // folder.
+  platform::services::PppOptions options;
+  options.tempDirectory = dir.path().string();
+  options.peersFolder = dir.File("peers");
+  std::filesystem::create_directory(options.peersFolder);
+  std::ofstream(options.peersFolder + "/corvella") << "noauth\n";
+  platform::services::PppRemoteAccess asThisUser(options);
+  platform::SetRemoteAccess(&asThisUser);
+  CDialRasPage* page = Open();
+  Click(Dial());
+  if (!platform::services::PppRemoteAccess::MayRunPppAsThisUser()) {
+    ASSERT_TRUE(test_qt::PumpUntil(
+        [&] {
+          return page->StatusLine()->text() ==
+                 QStringLiteral("Remote access is not available: only root and members of the "
+                                "group dip may run pppd.");
+        },
+        5000));
+    ASSERT_TRUE(test_qt::PumpUntil([&] { return Idle(); }, 5000));
+    EXPECT_EQ(standIn.Runs(), 0);
+  } else {
+    ASSERT_TRUE(test_qt::PumpUntil([&] { return page->HangUpButton()->isEnabled(); }, 10000));
+    const std::vector<std::string> args = standIn.Args();
+    const bool root = ::geteuid() == 0;
+    EXPECT_EQ(std::count(args.begin(), args.end(), "noauth"), root ? 1 : 0);
+    EXPECT_EQ(!args.empty() && args[0] == "call", !root);
+    Click(page->HangUpButton());
+    EXPECT_TRUE(Idle());
+  }
   sheet.reset();
   platform::SetRemoteAccess(ras.get());
 }
