@@ -5,13 +5,14 @@
 // pages log; the stand-in maps what happened onto them.
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 enum MailResult : int {
   kMailSuccess = 0,
   kMailFailure = 2,              // the mail program failed or refused the message
-  kMailLoginFailure = 3,         // no mail program is installed
+  kMailLoginFailure = 3,         // no program to send with is set up
   kMailBusy = 7,                 // a temporary failure: try again later
   kMailAttachmentNotFound = 11,  // the attachment cannot be read
   kMailTypeNotSupported = 20,    // no way to send to that address type
@@ -36,6 +37,10 @@ class MailPort {
   virtual ~MailPort() = default;
   // Sends one message; returns a MailResult.
   virtual int SendMail(const MailMessage& message) = 0;
+  // Whether a program that sends to addresses of this type ("SMTP", "FAX")
+  // is set up and can be run; a type it has no program for answers true
+  // (its messages are refused one by one).
+  virtual bool ProgramReady(std::string_view addressType) const = 0;
 };
 
 }  // namespace platform

@@ -112,6 +112,9 @@ constexpr StringEntry kStrings[] = {
     {1120, "Sendmail Program"},
     {1121, "Mail From Address"},
     {1122, "Fax Command"},
+    {1123, "Sending: %u message(s) left..."},
+    {1124, "%u message(s) delivered"},
+    {1125, "Sending stops after the message on its way..."},
     {2001, "%u record(s) not changed: the change would make them too long."},
     {57344, "Corvella"},
 };

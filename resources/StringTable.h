@@ -92,6 +92,10 @@ inline constexpr unsigned kCallerIdTimeFormat = 280;
 inline constexpr unsigned kFirstWeekday = 1080;  // 1080-1086: "Sunday" to "Saturday"
 inline constexpr unsigned kFirstMonth = 1087;    // 1087-1098: month name + days, "January31"
 inline constexpr unsigned kRecordsNotChanged = 2001;
+// The status texts of a mail or fax send.
+inline constexpr unsigned kMessagesLeftToSend = 1123;
+inline constexpr unsigned kMessagesDelivered = 1124;
+inline constexpr unsigned kSendingStops = 1125;
 inline constexpr unsigned kApplicationTitle = 57344;
 }  // namespace StringId
 

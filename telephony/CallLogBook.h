@@ -1,13 +1,16 @@
 #pragma once
 // A book as the call log reaches it: its store and fields, the index rows of
-// its records and its modified flag. The book's index view implements it; every
-// call runs on the user-interface thread.
+// its records, its modified flag, its workers and its status text. The
+// book's index view implements it; every call runs on the user-interface
+// thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "books/BookWindow.h"
+#include "books/BookWorkers.h"
 #include "books/FieldFormat.h"
 #include "books/RecordStore.h"
 
@@ -23,6 +26,11 @@ class CallLogBook {
   virtual void ReplaceRow(books::RecordId oldId, books::RecordId newId,
                           const std::string& text) = 0;
   virtual void SetModified() = 0;
+  // The book's workers: joined before the store goes.
+  virtual books::BookWorkers& Workers() = 0;
+  // The main frame's status text while the book is active (string id and
+  // its number).
+  virtual void SetStatusText(unsigned stringId, std::uint32_t number) = 0;
 
   struct Row {
     std::size_t index;  // the row's place in the index

@@ -88,30 +88,34 @@ std::string MailLogLine(const platform::LocalDateTime& time, std::string_view nu
   return line;
 }
 
-MailJobResult SendMailToRows(CallLogBook& book, platform::MailPort& port, const MailJob& job) {
-  MailJobResult result;
-  // A book without a field of the page's formats has nothing to send to.
-  if (job.field < 0 || job.field > books::kNotesField) return result;
-  const std::vector<CallLogBook::Row> rows = book.IndexRows(job.selectedOnly);
-  const books::BookFields& fields = book.Fields();
-  books::RecordStore& store = book.Store();
-  const std::string_view header =
-      StringText(job.fax ? StringId::kFaxCallsSection : StringId::kMailCallsSection);
-  const std::uint32_t stampCode = job.fax ? books::kCodeLastFax : books::kCodeLastEMail;
+std::string MailAddressType(const books::BookFields& fields, const MailJob& job) {
+  if (job.fax) return "FAX";
   std::string type;
-  if (!job.fax) fields.GetAddressType(job.field, &type);
+  fields.GetAddressType(job.field, &type);
+  return type;
+}
 
-  std::vector<books::RecordId> oldIds;
-  std::vector<books::IndexRow> newRows;
+std::vector<PreparedMail> PrepareMail(books::RecordStore& store, const books::BookFields& fields,
+                                      const MailJob& job,
+                                      const std::vector<CallLogBook::Row>& rows) {
+  std::vector<PreparedMail> mails;
+  // A book without a field of the page's formats has nothing to send to.
+  if (job.field < 0 || job.field > books::kNotesField) return mails;
+  const std::string type = MailAddressType(fields, job);
   std::unique_ptr<books::RecordBuffer> record = books::NewRecordBuffer();
   for (const CallLogBook::Row& row : rows) {
     {
+      // Most rows of a whole index may have nothing to send to: only those
+      // that have are read whole.
       std::shared_lock lock(store.Mutex());
+      if (store.FieldText(row.id, job.field).empty()) continue;
       if (store.ReadRecord(row.id, record.get()) == 0) continue;
     }
     std::string text(books::BufferFieldText(*record, job.field));
     if (text.empty()) continue;
-    platform::MailMessage message;
+    PreparedMail mail;
+    mail.id = row.id;
+    platform::MailMessage& message = mail.message;
     message.subject = job.subject;
     message.originatorName = OriginatorName(job.from);
     message.to.name = MailDisplayName(*record);
@@ -119,41 +123,86 @@ MailJobResult SendMailToRows(CallLogBook& book, platform::MailPort& port, const 
     message.receiptRequested = true;
     if (job.fax && job.translate)
       job.translate(text, std::string(books::BufferFieldText(*record, kCountryField)));
-    const std::optional<std::string> address = MailAddress(job.fax ? "FAX" : type, text);
-    // An address too long for the recipient block is refused, never cut.
-    message.to.address = address ? *address : (job.fax ? "FAX" : type) + ":" + text;
-    const int sent = address ? port.SendMail(message) : platform::kMailInvalidRecipient;
+    const std::optional<std::string> address = MailAddress(type, text);
+    mail.addressFits = address.has_value();
+    message.to.address = address ? *address : type + ":" + text;
+    mails.push_back(std::move(mail));
+  }
+  return mails;
+}
+
+MailJobResult SendPreparedMail(books::RecordStore& store, const books::BookFields& fields,
+                               platform::MailPort& port, const MailJob& job,
+                               const std::vector<PreparedMail>& mails, const MailSendHooks& hooks) {
+  MailJobResult result;
+  const std::string_view header =
+      StringText(job.fax ? StringId::kFaxCallsSection : StringId::kMailCallsSection);
+  const std::uint32_t stampCode = job.fax ? books::kCodeLastFax : books::kCodeLastEMail;
+  const int column = fields.FieldOfColumn(1);
+  for (std::size_t i = 0; i < mails.size(); ++i) {
+    if (hooks.stopRequested && hooks.stopRequested()) {
+      result.stopped = true;
+      break;
+    }
+    if (hooks.starting) hooks.starting(i, mails.size());
+    const PreparedMail& mail = mails[i];
+    const int sent =
+        mail.addressFits ? port.SendMail(mail.message) : platform::kMailInvalidRecipient;
+    // Without a program nothing was tried: that is no result to log.
+    if (sent == platform::kMailLoginFailure) {
+      result.noProgram = true;
+      break;
+    }
     ++result.messages;
     if (sent == platform::kMailSuccess) ++result.delivered;
 
-    books::RecordId id = row.id;
+    books::RecordId id = mail.id;
     if (job.logCalls) {
-      const std::string line = MailLogLine(platform::LocalTimeNow(), job.numberText, sent,
-                                           message.to.name, message.to.address, job.attachment);
+      const std::string line =
+          MailLogLine(platform::LocalTimeNow(), job.numberText, sent, mail.message.to.name,
+                      mail.message.to.address, job.attachment);
       // Only a message that went stamps its date.
       const CallLogResult logged =
-          LogCallInStore(store, fields, row.id, header, line,
+          LogCallInStore(store, fields, mail.id, header, line,
                          sent == platform::kMailSuccess ? stampCode : 0, nullptr);
       if (logged.status == CallLogStatus::Logged) {
         id = logged.newId;
-        result.replaced.emplace_back(row.id, id);
+        result.replaced.emplace_back(mail.id, id);
       } else {
         ++result.notLogged;
       }
     }
-    oldIds.push_back(row.id);
-    newRows.push_back({{}, id, true});
-  }
-  if (oldIds.empty()) return result;
-  {
-    const int column = fields.FieldOfColumn(1);
-    std::shared_lock lock(store.Mutex());
-    for (books::IndexRow& r : newRows) {
-      if (column >= 0) r.text = books::IndexRowText(store, r.id, column);
+    books::IndexRow row{{}, id, true};
+    if (column >= 0) {
+      std::shared_lock lock(store.Mutex());
+      row.text = books::IndexRowText(store, id, column);
     }
+    result.oldRowIds.push_back(mail.id);
+    result.newRows.push_back(row);
+    if (hooks.rowDone) hooks.rowDone(mail.id, row);
   }
-  book.RebuildRows(oldIds, newRows);
+  return result;
+}
+
+void ShowMailResult(CallLogBook& book, const MailJobResult& result, std::size_t first) {
+  if (first >= result.oldRowIds.size()) return;
+  const auto from = static_cast<std::ptrdiff_t>(first);
+  book.RebuildRows({result.oldRowIds.begin() + from, result.oldRowIds.end()},
+                   {result.newRows.begin() + from, result.newRows.end()});
   if (!result.replaced.empty()) book.SetModified();
+}
+
+MailJobResult SendMailToRows(CallLogBook& book, platform::MailPort& port, const MailJob& job) {
+  const std::vector<PreparedMail> mails =
+      PrepareMail(book.Store(), book.Fields(), job, book.IndexRows(job.selectedOnly));
+  if (mails.empty()) return {};
+  if (!port.ProgramReady(MailAddressType(book.Fields(), job))) {
+    MailJobResult result;
+    result.noProgram = true;
+    return result;
+  }
+  const MailJobResult result = SendPreparedMail(book.Store(), book.Fields(), port, job, mails);
+  ShowMailResult(book, result);
   return result;
 }
 

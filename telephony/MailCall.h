@@ -3,7 +3,8 @@
 // whose chosen field is not empty, each logged in the record's notes under
 // "[Mail Calls]" or "[Fax Calls]" and, when it was delivered, stamped in its
 // Last EMail or Last Fax field; afterwards the rows of the records reached
-// take their new ids in their places, selected.
+// take their new ids in their places, selected. The messages are prepared
+// on the user-interface thread and may be sent on a worker.
 
 #include <array>
 #include <cstddef>
@@ -16,17 +17,10 @@
 
 #include "books/StoredRecord.h"
 #include "platform/LocalTime.h"
-
-namespace books {
-class BookFields;
-}
-namespace platform {
-class MailPort;
-}
+#include "platform/MailPort.h"
+#include "telephony/CallLogBook.h"
 
 namespace telephony {
-
-class CallLogBook;
 
 // The mail address formats, in the order the e-mail page lists them.
 inline constexpr std::array<std::uint32_t, 15> kMailAddressCodes = {
@@ -68,17 +62,68 @@ struct MailJob {
   bool logCalls = true;
   std::string numberText;  // the location's number text, as the log shows it
   // Fax only: translates a number in place for the destination country.
+  // Called only while the messages are prepared.
   std::function<void(std::string& number, const std::string& country)> translate;
 };
+
+// One message to one row's record, built from the record as it stood when
+// the send began.
+struct PreparedMail {
+  books::RecordId id = 0;
+  platform::MailMessage message;
+  bool addressFits = true;  // false: refused as invalid, never cut short
+};
+
+// The messages for the rows (in row order): one for each record whose chosen
+// field is not empty. Takes the store's shared lock.
+std::vector<PreparedMail> PrepareMail(books::RecordStore& store, const books::BookFields& fields,
+                                      const MailJob& job,
+                                      const std::vector<CallLogBook::Row>& rows);
+
+// The address type the job's messages go to: "FAX", or the chosen field's.
+std::string MailAddressType(const books::BookFields& fields, const MailJob& job);
 
 struct MailJobResult {
   std::size_t messages = 0;   // messages handed to the mail system or refused before
   std::size_t delivered = 0;  // of those, the ones that went
   std::size_t notLogged = 0;  // lines that found no room or no record
+  // No program to send with is set up (or it went away): what was left was
+  // not sent and no record was touched for it.
+  bool noProgram = false;
+  bool stopped = false;  // asked to stop with messages left
   // Records replaced by their logged copies: old id, new id.
   std::vector<std::pair<books::RecordId, books::RecordId>> replaced;
+  // The rows of the records reached and what they become.
+  std::vector<books::RecordId> oldRowIds;
+  std::vector<books::IndexRow> newRows;
 };
 
+// What a send tells as it goes, on its own thread.
+struct MailSendHooks {
+  // Asked before each message; true ends the send there.
+  std::function<bool()> stopRequested;
+  // Message next (from 0) of total is about to go.
+  std::function<void(std::size_t next, std::size_t total)> starting;
+  // A message has gone (or was refused) and is logged: the row of oldId is
+  // to become row.
+  std::function<void(books::RecordId oldId, const books::IndexRow& row)> rowDone;
+};
+
+// Sends the messages in turn and logs each in its record, on any thread.
+// The store's lock is taken only to log, never while a message is on its
+// way.
+MailJobResult SendPreparedMail(books::RecordStore& store, const books::BookFields& fields,
+                               platform::MailPort& port, const MailJob& job,
+                               const std::vector<PreparedMail>& mails,
+                               const MailSendHooks& hooks = {});
+
+// On the user-interface thread, once a send has ended: the rows of the
+// records reached, from the first'th on, take their new records, selected,
+// in their places. Each row is to be shown once: a record's id may be taken
+// by a later record once the record has been replaced.
+void ShowMailResult(CallLogBook& book, const MailJobResult& result, std::size_t first = 0);
+
+// Everything on the calling thread: prepare, check the program, send, show.
 MailJobResult SendMailToRows(CallLogBook& book, platform::MailPort& port, const MailJob& job);
 
 }  // namespace telephony

@@ -22,4 +22,20 @@ std::unique_ptr<platform::MailPort> OpenMailSystem() {
   return std::make_unique<platform::services::CSendmailPort>(std::move(port));
 }
 
+std::string NoMailProgramText(bool fax) {
+  const CSettings settings;
+  const unsigned key = fax ? StringId::kFaxCommand : StringId::kSendmailProgram;
+  const std::string fallback =
+      fax ? std::string() : platform::services::SendmailSettings().sendmailPath;
+  const std::string value =
+      settings.GetText(StringId::kSettingsSection, key, fallback, CSettings::kPathBufferSize - 1);
+  std::string text = fax ? "No fax program is set up: nothing was sent.\n"
+                         : "No mail program is set up: nothing was sent.\n";
+  text += "The setting \"" + std::string(StringText(key)) + "\" ";
+  text += value.empty() ? std::string("is empty") : "names \"" + value + "\", which cannot be run";
+  text += ". Set it in the [" + std::string(StringText(StringId::kSettingsSection)) +
+          "] section of " + platform::Utf8ToAnsi(settings.Path()) + ".";
+  return text;
+}
+
 }  // namespace telephony

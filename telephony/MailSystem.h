@@ -5,11 +5,16 @@
 // line split into its program and arguments; empty: faxes are refused).
 
 #include <memory>
+#include <string>
 
 #include "platform/MailPort.h"
 
 namespace telephony {
 
 std::unique_ptr<platform::MailPort> OpenMailSystem();
+
+// What the user is told, once, when the program that sends e-mail (fax:
+// faxes) is not set up: the setting to set, what it holds now and where.
+std::string NoMailProgramText(bool fax);
 
 }  // namespace telephony

@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -32,6 +33,12 @@ std::string LoginName() {
     return user->pw_name;
   if (const char* name = std::getenv("LOGNAME"); name != nullptr && *name != '\0') return name;
   return "user";
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
 }
 
 bool IsExecutable(const std::string& path) {
@@ -93,12 +100,19 @@ std::string CSendmailPort::DefaultFromAddress() {
   return LoginName() + "@" + HostName();
 }
 
+bool CSendmailPort::ProgramReady(std::string_view addressType) const {
+  const std::string type = UpperCase(addressType);
+  if (type == "SMTP") return IsExecutable(m_settings.sendmailPath);
+  if (type == "FAX")
+    return !m_settings.faxCommand.empty() && IsExecutable(m_settings.faxCommand.front());
+  return true;
+}
+
 int CSendmailPort::SendMail(const MailMessage& message) {
   const std::string& address = message.to.address;
   const std::size_t colon = address.find(':');
   if (colon == std::string::npos) return kMailTypeNotSupported;
-  std::string type = address.substr(0, colon);
-  for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string type = UpperCase(std::string_view(address).substr(0, colon));
   const std::string rest = address.substr(colon + 1);
   if (type == "SMTP") return SendInternetMail(message, rest);
   if (type == "FAX") return SendFax(message, rest);
@@ -136,7 +150,7 @@ int CSendmailPort::SendInternetMail(const MailMessage& message, const std::strin
 }
 
 int CSendmailPort::SendFax(const MailMessage& message, const std::string& number) {
-  if (m_settings.faxCommand.empty()) return kMailTypeNotSupported;
+  if (m_settings.faxCommand.empty()) return kMailLoginFailure;
   if (!IsUsableFaxNumber(number)) return kMailInvalidRecipient;
   std::string path = platform::FileNameOfStoredText(message.attachmentPath);
   if (path.empty() || !platform::IsReadableRegularFile(path)) return kMailAttachmentNotFound;

@@ -5,8 +5,9 @@
 // arguments followed by the number and the attachment's path. Both programs
 // run without a shell; nothing of a message reaches their command line but
 // the checked address or number. What happened maps onto MailResult:
-//   program missing or not executable        kMailLoginFailure
-//   other address types, or no fax command   kMailTypeNotSupported
+//   program missing or not executable,
+//   or no fax command                        kMailLoginFailure
+//   other address types                      kMailTypeNotSupported
 //   an address or number that is not usable  kMailInvalidRecipient
 //   attachment missing or unreadable         kMailAttachmentNotFound
 //   exit status 75 (temporary failure)       kMailBusy
@@ -35,6 +36,7 @@ class CSendmailPort : public MailPort {
 
   explicit CSendmailPort(SendmailSettings settings);
   int SendMail(const MailMessage& message) override;
+  bool ProgramReady(std::string_view addressType) const override;
 
   // The sender's address when none is set: login@hostname.
   static std::string DefaultFromAddress();

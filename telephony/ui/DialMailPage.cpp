@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -214,6 +213,10 @@ void CDialMailPage::OnFileToAttach() {
 }
 
 void CDialMailPage::Send() {
+  if (Sending()) {
+    StopSending();
+    return;
+  }
   Gather();
   if (!m_fax && !IsReadableFile(m_attachment)) {
     platform::ShowMessageBox(
@@ -243,19 +246,80 @@ void CDialMailPage::SendToRecipients() {
       location.TranslateNumber(number, country);
     };
   }
-  // A book without a field of the page's formats sends nothing.
-  if (job.field < 0) return;
-  std::unique_ptr<platform::MailPort> port = OpenMailSystem();
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const MailJobResult result = SendMailToRows(Sheet().Book(), *port, job);
-  QApplication::restoreOverrideCursor();
-  for (const auto& [oldId, newId] : result.replaced) Sheet().RecordReplaced(oldId, newId);
+  CallLogBook& book = Sheet().Book();
+  std::vector<PreparedMail> mails =
+      PrepareMail(book.Store(), book.Fields(), job, book.IndexRows(job.selectedOnly));
+  if (mails.empty()) return;
+  std::shared_ptr<platform::MailPort> port = OpenMailSystem();
+  // Without a program there is nothing to try and nothing to log.
+  if (!port->ProgramReady(MailAddressType(book.Fields(), job))) {
+    platform::ShowMessageBox(platform::ui::HandleOf(this), NoMailProgramText(m_fax), "",
+                             platform::MessageIcon::Error);
+    return;
+  }
+  book.SetStatusText(StringId::kMessagesLeftToSend, static_cast<std::uint32_t>(mails.size()));
+  m_rowsShown = 0;
+  m_run = MailRun::Start(book, std::move(port), std::move(job), std::move(mails), this);
+  Sheet().RefreshButtons();
+}
+
+void CDialMailPage::StopSending() {
+  if (!m_run || m_run->StopRequested()) return;
+  m_run->RequestStop();
+  Sheet().Book().SetStatusText(StringId::kSendingStops, 0);
+}
+
+void CDialMailPage::MailProgress(std::size_t next, std::size_t total) {
+  if (!m_run || m_run->StopRequested()) return;
+  Sheet().Book().SetStatusText(StringId::kMessagesLeftToSend,
+                               static_cast<std::uint32_t>(total - next));
+}
+
+void CDialMailPage::MailRowDone(books::RecordId oldId, const books::IndexRow& row) {
+  ++m_rowsShown;
+  Sheet().Book().RebuildRows({oldId}, {row});
+  Sheet().RecordReplaced(oldId, row.id);
+}
+
+void CDialMailPage::MailRunEnded(const MailJobResult& result) {
+  m_run.reset();
+  ShowEnded(result);
+  Sheet().MailSendEnded();
+}
+
+void CDialMailPage::ShowEnded(const MailJobResult& result) {
+  CallLogBook& book = Sheet().Book();
+  ShowMailResult(book, result, m_rowsShown);
+  for (std::size_t i = m_rowsShown; i < result.oldRowIds.size(); ++i)
+    Sheet().RecordReplaced(result.oldRowIds[i], result.newRows[i].id);
+  m_rowsShown = result.oldRowIds.size();
+  book.SetStatusText(StringId::kMessagesDelivered, static_cast<std::uint32_t>(result.delivered));
+  if (result.noProgram) {
+    platform::ShowMessageBox(platform::ui::HandleOf(this), NoMailProgramText(m_fax), "",
+                             platform::MessageIcon::Error);
+  }
   if (result.notLogged > 0) {
     platform::ShowMessageBox(platform::ui::HandleOf(this),
                              m_fax ? "A fax could not be logged: there is no room in the record."
                                    : "A mail could not be logged: there is no room in the record.",
                              "", platform::MessageIcon::Error);
   }
+}
+
+CDialMailPage::~CDialMailPage() {
+  if (m_run) m_run->Detach();
+}
+
+void CDialMailPage::FinishSending() {
+  if (!m_run) return;
+  // The window waits for the message on its way, so that its record's new
+  // row is shown and no row is left naming a record that is gone.
+  m_run->RequestStop();
+  m_run->Detach();
+  const MailJobResult result = m_run->Wait();
+  m_run.reset();
+  ShowMailResult(Sheet().Book(), result, m_rowsShown);
+  m_rowsShown = result.oldRowIds.size();
 }
 
 }  // namespace telephony::ui

@@ -182,6 +182,7 @@ CDialSheet::CDialSheet(QWidget* parent, books::RecordId id, CallLogBook& book,
 }
 
 CDialSheet::~CDialSheet() {
+  for (int tab : {kFax, kEMail}) static_cast<CDialMailPage*>(Page(tab))->FinishSending();
   StopTapiCall();
   m_tapi.reset();
   if (m_modem) m_modem->HangUp();
@@ -220,6 +221,12 @@ void CDialSheet::OnPageShown(int tab) {
     m_dial->setText(page->DialButtonText());
     m_dial->setEnabled(page->DialButtonEnabled());
   }
+  // One thing that logs in the records at a time: a voice call or a send.
+  const bool sendingHere =
+      (tab == kFax || tab == kEMail) && static_cast<const CDialMailPage*>(page)->Sending();
+  if ((tab == kVoice && !Calling() && Sending()) ||
+      ((tab == kFax || tab == kEMail) && !sendingHere && (Sending() || Calling())))
+    m_dial->setEnabled(false);
   // End stays disabled while a voice call or a remote-access dial runs,
   // whichever tab is shown, and on the RAS tab while its connection is open.
   m_end->setEnabled(!Calling() && !m_ras->Dialing() && !(tab == kRas && m_ras->Connected()));
@@ -319,8 +326,27 @@ void CDialSheet::OnDial() {
   }
 }
 
+bool CDialSheet::Sending() const {
+  return static_cast<const CDialMailPage*>(Page(kFax))->Sending() ||
+         static_cast<const CDialMailPage*>(Page(kEMail))->Sending();
+}
+
+void CDialSheet::MailSendEnded() {
+  if (m_endWhenSent && !Sending()) {
+    OnEnd();
+    return;
+  }
+  RefreshButtons();
+}
+
 void CDialSheet::OnEnd() {
   if (!m_end->isEnabled()) return;
+  // A send stops after the message on its way; the sheet closes then.
+  if (Sending()) {
+    m_endWhenSent = true;
+    for (int tab : {kFax, kEMail}) static_cast<CDialMailPage*>(Page(tab))->StopSending();
+    return;
+  }
   // Each page's Cancel asks about a modified location; the first answer
   // clears the flag, so the question comes once.
   for (CDialPage* page : m_pages) page->OnCancel();

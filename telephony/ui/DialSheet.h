@@ -113,6 +113,9 @@ class CDialSheet : public QDialog, public ModemCallSink, public TapiCallSink {
   QPushButton* Button(int id) const;
   // A voice call runs (button 1 reads "Hang Up", End is disabled).
   bool Calling() const { return m_modemCalling || m_tapiCall; }
+  // The FAX or EMail page is sending; its end comes to MailSendEnded.
+  bool Sending() const;
+  void MailSendEnded();
 
   // --- ModemCallSink.
   void SetCallStatus(const std::string& text) override;
@@ -157,6 +160,7 @@ class CDialSheet : public QDialog, public ModemCallSink, public TapiCallSink {
   QPushButton* m_end;
   QPushButton* m_help;
 
+  bool m_endWhenSent = false;     // End was pressed during a send
   bool m_tapiCall = false;        // the telephony call flag
   unsigned m_tapiCallNumber = 0;  // counts the telephony calls begun and ended
   std::unique_ptr<CTapiLine> m_tapi;

@@ -22,6 +22,14 @@ void CViewCallLogBook::SetModified() {
   m_view.SetBookModified();
 }
 
+books::BookWorkers& CViewCallLogBook::Workers() {
+  return m_view.BookFile()->Workers();
+}
+
+void CViewCallLogBook::SetStatusText(unsigned stringId, std::uint32_t number) {
+  m_view.SetStatusText(stringId, number);
+}
+
 std::vector<CallLogBook::Row> CViewCallLogBook::IndexRows(bool selectedOnly) const {
   m_view.SettleRows();
   const books::IndexRows& rows = m_view.Rows();

@@ -15,6 +15,8 @@ class CViewCallLogBook : public CallLogBook {
   const books::BookFields& Fields() const override;
   void ReplaceRow(books::RecordId oldId, books::RecordId newId, const std::string& text) override;
   void SetModified() override;
+  books::BookWorkers& Workers() override;
+  void SetStatusText(unsigned stringId, std::uint32_t number) override;
   std::vector<Row> IndexRows(bool selectedOnly) const override;
   void RebuildRows(const std::vector<books::RecordId>& oldIds,
                    const std::vector<books::IndexRow>& rows) override;

@@ -125,7 +125,7 @@ TEST_F(SendmailPortTest, EveryFailureHasItsResult) {
        kMailAttachmentNotFound, false},
       {"attachment is a folder", "SMTP:john@example.com", 0, "", dir.path().string(),
        kMailAttachmentNotFound, false},
-      {"fax without a fax command", "FAX:555 0100", 0, "", "", kMailTypeNotSupported, false},
+      {"fax without a fax command", "FAX:555 0100", 0, "", "", kMailLoginFailure, false},
   };
   int runs = 0;
   for (const auto& c : cases) {
@@ -171,6 +171,32 @@ TEST_F(SendmailPortTest, SendmailThatEndsBeforeReadingTheWholeMessageFailed) {
     const std::time_t start = std::time(nullptr);
     EXPECT_EQ(CSendmailPort(settings).SendMail(message), c.result);
     EXPECT_LT(std::time(nullptr) - start, 10);
+  }
+}
+
+TEST_F(SendmailPortTest, AProgramIsReadyOnlyWhereItCanBeRun) {
+  const struct {
+    const char* what;
+    std::string sendmailPath;
+    std::vector<std::string> faxCommand;
+    const char* type;
+    bool ready;
+  } cases[] = {
+      {"sendmail", sendmail.Path(), {}, "SMTP", true},
+      {"sendmail, any case", sendmail.Path(), {}, "smtp", true},
+      {"sendmail missing", dir.File("none"), {}, "SMTP", false},
+      {"sendmail not executable", attachment, {}, "SMTP", false},
+      {"sendmail is a folder", dir.path().string(), {}, "SMTP", false},
+      {"fax command", dir.File("none"), {fax.Path(), "-n"}, "FAX", true},
+      {"no fax command", sendmail.Path(), {}, "FAX", false},
+      {"fax command missing", sendmail.Path(), {dir.File("none")}, "FAX", false},
+      {"a type without a program", dir.File("none"), {}, "X400", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.sendmailPath = c.sendmailPath;
+    settings.faxCommand = c.faxCommand;
+    EXPECT_EQ(CSendmailPort(settings).ProgramReady(c.type), c.ready);
   }
 }
 

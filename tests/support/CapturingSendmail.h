@@ -16,7 +16,9 @@ namespace test_files {
 
 class CapturingSendmail {
  public:
-  explicit CapturingSendmail(const TempDir& dir, const std::string& name = "sendmail")
+  // held: each run waits, once it has counted itself, until Release(n).
+  explicit CapturingSendmail(const TempDir& dir, const std::string& name = "sendmail",
+                             bool held = false)
       : folder_(dir.File(name + ".runs")), path_(dir.File(name)) {
     std::filesystem::create_directories(folder_);
     std::ofstream script(path_, std::ios::binary);
@@ -24,6 +26,7 @@ class CapturingSendmail {
            << "d='" << folder_ << "'\n"
            << "n=$(( $(cat \"$d/count\" 2>/dev/null || echo 0) + 1 ))\n"
            << "echo $n > \"$d/count\"\n"
+           << (held ? "while [ ! -e \"$d/go.$n\" ]; do sleep 0.01; done\n" : "")
            << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$d/args.$n\"\n"
            << "cat > \"$d/input.$n\"\n"
            << "exit $(cat \"$d/exit\" 2>/dev/null || echo 0)\n";
@@ -33,6 +36,8 @@ class CapturingSendmail {
 
   const std::string& Path() const { return path_; }
   void ExitWith(int status) const { std::ofstream(folder_ + "/exit") << status << "\n"; }
+  // Lets held run n (from 1) go on.
+  void Release(int n) const { std::ofstream(folder_ + "/go." + std::to_string(n)); }
   int Runs() const {
     std::ifstream in(folder_ + "/count");
     int n = 0;

@@ -25,6 +25,10 @@ class IndexedCallLogBook : public telephony::CallLogBook {
     }
   }
   void SetModified() override { modified = true; }
+  books::BookWorkers& Workers() override { return workers; }
+  void SetStatusText(unsigned stringId, std::uint32_t number) override {
+    status.emplace_back(stringId, number);
+  }
   std::vector<Row> IndexRows(bool selectedOnly) const override {
     std::vector<Row> found;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -66,6 +70,9 @@ class IndexedCallLogBook : public telephony::CallLogBook {
   books::RecordStore store{&fields};
   std::vector<books::IndexRow> rows;
   bool modified = false;
+  std::vector<std::pair<unsigned, std::uint32_t>> status;
+  // Last: joined before the store goes.
+  books::BookWorkers workers;
   int rebuilds = 0;
 };
 

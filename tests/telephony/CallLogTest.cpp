@@ -78,6 +78,8 @@ class TestBook : public CallLogBook {
     replaced.push_back({oldId, newId, text});
   }
   void SetModified() override { modified = true; }
+  books::BookWorkers& Workers() override { return workers; }
+  void SetStatusText(unsigned, std::uint32_t) override {}
   std::vector<Row> IndexRows(bool) const override { return {}; }
   void RebuildRows(const std::vector<books::RecordId>&,
                    const std::vector<books::IndexRow>&) override {}
@@ -103,6 +105,7 @@ class TestBook : public CallLogBook {
   books::RecordStore store{&fields};
   std::vector<Replaced> replaced;
   bool modified = false;
+  books::BookWorkers workers;
 };
 
 class CallLogBookTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "books/FieldFormat.h"
@@ -172,8 +173,6 @@ TEST_F(MailCallTest, AFailedMessageIsLoggedWithItsFailureAndStampsNothing) {
        "SMTP:john@example.com"},
       {"temporary failure", kInternet, "john@example.com", 75, true, true, "busy",
        "SMTP:john@example.com"},
-      {"not installed", kInternet, "john@example.com", 0, false, true, "no answer",
-       "SMTP:john@example.com"},
       {"unsupported type", kEMail2, "71234,567", 0, true, true, "invalid", "COMPUSERVE:71234,567"},
       // The log line stays one line.
       {"header in the field", kInternet, "john@example.com\r\nBcc: eve@example.org", 0, true, true,
@@ -201,6 +200,61 @@ TEST_F(MailCallTest, AFailedMessageIsLoggedWithItsFailureAndStampsNothing) {
     EXPECT_EQ(notes.find("delivered"), std::string::npos);
     EXPECT_EQ(book.Field(newId, kLastEMail), "");
   }
+}
+
+// Without a program to send with nothing is tried, so nothing is logged:
+// no record is replaced and the book stays as it was.
+TEST_F(MailCallTest, WithoutAMailProgramNoRecordChanges) {
+  const books::RecordId id = AddPerson("John", "Smith", "john@example.com");
+  book.fields.SetFieldCode(kWorkFax, books::kCodeFax);
+  book.Add({{1, "Ann"}, {3, "Fax"}, {kWorkFax, "555-0100"}}, true);
+  const struct {
+    const char* what;
+    bool fax;
+    std::string sendmailPath;
+    std::vector<std::string> faxCommand;
+  } cases[] = {
+      {"sendmail missing", false, dir.File("none"), {fax.Path()}},
+      {"sendmail not executable", false, attachment, {fax.Path()}},
+      {"no fax command", true, sendmail.Path(), {}},
+      {"fax command missing", true, sendmail.Path(), {dir.File("none")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.sendmailPath = c.sendmailPath;
+    settings.faxCommand = c.faxCommand;
+    job.fax = c.fax;
+    job.field = c.fax ? kWorkFax : kInternet;
+    const MailJobResult result = Send();
+    EXPECT_TRUE(result.noProgram);
+    EXPECT_EQ(result.messages, 0u);
+    EXPECT_TRUE(result.replaced.empty());
+  }
+  EXPECT_EQ(sendmail.Runs() + fax.Runs(), 0);
+  EXPECT_EQ(book.rows[0].id, id);
+  EXPECT_EQ(book.Field(id, books::kNotesField), "");
+  EXPECT_EQ(book.rebuilds, 0);
+  EXPECT_FALSE(book.modified);
+
+  // A program that goes away during a send: the messages before it are
+  // logged, the rest are not tried.
+  AddPerson("Ann", "Jones", "ann@example.com");
+  settings.sendmailPath = sendmail.Path();
+  job.fax = false;
+  job.field = kInternet;
+  std::vector<PreparedMail> mails = PrepareMail(book.store, book.fields, job, book.IndexRows(true));
+  ASSERT_EQ(mails.size(), 2u);
+  CSendmailPort port(settings);
+  MailSendHooks hooks;
+  hooks.starting = [&](std::size_t next, std::size_t) {
+    if (next == 1) std::filesystem::remove(sendmail.Path());
+  };
+  const MailJobResult result = SendPreparedMail(book.store, book.fields, port, job, mails, hooks);
+  EXPECT_TRUE(result.noProgram);
+  EXPECT_EQ(result.messages, 1u);
+  ASSERT_EQ(result.replaced.size(), 1u);
+  EXPECT_EQ(result.replaced[0].first, id);
+  EXPECT_EQ(book.Field(mails[1].id, books::kNotesField), "");
 }
 
 TEST_F(MailCallTest, NoChosenFieldSendsNothing) {

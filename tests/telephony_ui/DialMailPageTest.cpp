@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -20,6 +22,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "common/Settings.h"
 #include "platform/AtomicFile.h"
@@ -100,11 +103,18 @@ class DialMailPageTest : public ::testing::Test {
     QTest::keyClick(edit, Qt::Key_Delete);
     QTest::keyClicks(edit, text);
   }
+  // Clicks Send and waits for the worker to have sent every message.
   void Send() {
     QPushButton* send = sheet->Button(CDialSheet::kDialButton);
     EXPECT_EQ(send->text(), QStringLiteral("Send"));
     EXPECT_TRUE(send->isEnabled());
     QTest::mouseClick(send, Qt::LeftButton);
+    WaitForTheSend();
+  }
+  void WaitForTheSend() {
+    EXPECT_TRUE(test_qt::PumpUntil([this] { return !sheet->Sending(); }));
+    EXPECT_EQ(book.workers.RunningCount(), 0u);
+    EXPECT_EQ(sheet->Button(CDialSheet::kDialButton)->text(), QStringLiteral("Send"));
   }
   // What the user does in the "EMail Message" dialog once it is up.
   QPointer<QTimer> WhenMessageDialogOpens(std::function<void(CEMailMessageDlg&)> act) {
@@ -209,6 +219,7 @@ TEST_F(DialMailPageTest, AllRecordsAndAFailedSendLogTheFailure) {
                     QPoint(8, page->AllRecordsButton()->height() / 2));
   EXPECT_TRUE(page->AllRecordsButton()->isChecked());
   QTest::keyClick(sheet.get(), Qt::Key_Return);  // Send is the default button
+  WaitForTheSend();
   ASSERT_EQ(sendmail.Runs(), 1);
   const books::RecordId id = book.rows[0].id;
   EXPECT_EQ(book.Field(id, books::kNotesField),
@@ -273,35 +284,76 @@ TEST_F(DialMailPageTest, AFaxPageWithoutAFaxFieldListsNothingAndSendsNothing) {
   EXPECT_EQ(boxes.Count(), 0u);
 }
 
-TEST_F(DialMailPageTest, FaxesGoToTheFaxCommandOrAreRefusedWithoutOne) {
+TEST_F(DialMailPageTest, FaxesGoToTheFaxCommand) {
   book.fields.SetFieldCode(kWorkFax, books::kCodeFax);
   book.Add({{1, "John"}, {3, "Smith"}, {kWorkFax, "(212) 555-0100"}}, true);
-  const struct {
-    const char* command;
-    const char* word;
-    int runs;
-  } cases[] = {{"", "invalid", 0}, {"sendfax", "delivered", 1}};
-  std::string notes = "[Fax Calls]";
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.word);
-    WriteSetting("Fax Command", *c.command ? "\"" + fax.Path() + "\" -v" : "");
-    CDialMailPage* page = Open(CDialSheet::kFax);
-    ASSERT_EQ(page->TypeList()->count(), 1);
-    EXPECT_EQ(page->TypeList()->item(0)->text(), QStringLiteral("Work Fax"));
-    Type(page->AttachmentEdit(), QString::fromStdString(attachment));
-    Type(page->SubjectEdit(), QStringLiteral("Fax subject"));
-    Send();
-    EXPECT_EQ(fax.Runs(), c.runs);
-    // Own area code: the number as it stands after the rules.
-    notes.insert(11, std::string("\r\n12/19/2026 4:5:6  ") + c.word +
-                         " to John Smith  at FAX:555-0100, " + attachment);
-    EXPECT_EQ(book.Field(book.rows[0].id, books::kNotesField), notes);
-    EXPECT_EQ(Setting(StringId::kLastFaxSubject), "Fax subject");
-    EXPECT_EQ(Setting(StringId::kLastFaxFile), attachment);
-  }
+  WriteSetting("Fax Command", "\"" + fax.Path() + "\" -v");
+  CDialMailPage* page = Open(CDialSheet::kFax);
+  ASSERT_EQ(page->TypeList()->count(), 1);
+  EXPECT_EQ(page->TypeList()->item(0)->text(), QStringLiteral("Work Fax"));
+  Type(page->AttachmentEdit(), QString::fromStdString(attachment));
+  Type(page->SubjectEdit(), QStringLiteral("Fax subject"));
+  Send();
+  ASSERT_EQ(fax.Runs(), 1);
+  // Own area code: the number as it stands after the rules.
   EXPECT_EQ(fax.Args(1), (std::vector<std::string>{"-v", "555-0100", attachment}));
+  EXPECT_EQ(
+      book.Field(book.rows[0].id, books::kNotesField),
+      "[Fax Calls]\r\n12/19/2026 4:5:6  delivered to John Smith  at FAX:555-0100, " + attachment);
   EXPECT_EQ(book.Field(book.rows[0].id, kLastFax), books::RecordDateStamp());
+  EXPECT_EQ(Setting(StringId::kLastFaxSubject), "Fax subject");
+  EXPECT_EQ(Setting(StringId::kLastFaxFile), attachment);
   EXPECT_EQ(sendmail.Runs(), 0);
+}
+
+// With no program to send with, the user is told once, naming the setting,
+// and no record is touched.
+TEST_F(DialMailPageTest, WithoutAMailProgramTheUserIsToldOnceAndNoRecordChanges) {
+  book.fields.SetFieldCode(kWorkFax, books::kCodeFax);
+  const books::RecordId smith = AddPerson("Smith", "john@example.com");
+  const books::RecordId jones = book.Add(
+      {{1, "Ann"}, {3, "Jones"}, {kInternet, "ann@example.com"}, {kWorkFax, "555-0100"}}, true);
+  const struct {
+    const char* what;
+    int tab;
+    std::string setting;
+    std::string value;
+    std::string told;
+  } cases[] = {
+      {"sendmail missing", CDialSheet::kEMail, "Sendmail Program", dir.File("no-sendmail"),
+       "No mail program is set up: nothing was sent.\nThe setting \"Sendmail Program\" names \"" +
+           dir.File("no-sendmail") +
+           "\", which cannot be run. Set it in the [Corvella] section of " + CSettings().Path() +
+           "."},
+      {"no fax command", CDialSheet::kFax, "Fax Command", "",
+       "No fax program is set up: nothing was sent.\nThe setting \"Fax Command\" is empty. Set it "
+       "in the [Corvella] section of " +
+           CSettings().Path() + "."},
+      {"fax command missing", CDialSheet::kFax, "Fax Command", dir.File("no-sendfax") + " -v",
+       "No fax program is set up: nothing was sent.\nThe setting \"Fax Command\" names \"" +
+           dir.File("no-sendfax") +
+           " -v\", which cannot be run. Set it in the [Corvella] section of " + CSettings().Path() +
+           "."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSetting(c.setting, c.value);
+    CDialMailPage* page = Open(c.tab);
+    Type(page->AttachmentEdit(), QString::fromStdString(attachment));
+    const std::size_t before = boxes.Count();
+    Send();
+    ASSERT_EQ(boxes.Count(), before + 1);
+    EXPECT_EQ(boxes.Last()->text, c.told);
+    EXPECT_EQ(boxes.Last()->icon, platform::MessageIcon::Error);
+    WriteSetting(c.setting, c.setting == "Fax Command" ? "" : sendmail.Path());
+  }
+  EXPECT_EQ(sendmail.Runs(), 0);
+  EXPECT_EQ(book.rows[0].id, smith);
+  EXPECT_EQ(book.rows[1].id, jones);
+  EXPECT_EQ(book.Field(smith, books::kNotesField), "");
+  EXPECT_EQ(book.Field(jones, books::kNotesField), "");
+  EXPECT_EQ(book.rebuilds, 0);
+  EXPECT_FALSE(book.modified);
 }
 
 TEST_F(DialMailPageTest, SubjectIsEditedInTheMessageDialog) {
@@ -387,6 +439,211 @@ TEST_F(DialMailPageTest, FileToAttachCreatesANewFileFromTheMessageDialog) {
     delete waiting.data();
   }
   EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A sendmail that exits 0 without reading the whole message has not sent
+// it: the message is logged as failed and Last EMail keeps its date.
+TEST_F(DialMailPageTest, ASendmailThatEndsBeforeReadingTheMessageHasNotSentIt) {
+  const std::pair<const char*, const char*> standIns[] = {
+      {"reads nothing", "exit 0"},
+      {"reads a little", "head -c 10 >/dev/null; exit 0"},
+  };
+  for (const auto& [what, script] : standIns) {
+    SCOPED_TRACE(what);
+    const std::string path = dir.File("early-sendmail");
+    std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
+    ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+    WriteSetting("Sendmail Program", path);
+    book.rows.clear();
+    AddPerson("Smith", "john@example.com");
+    CDialMailPage* page = Open(CDialSheet::kEMail);
+    Type(page->AttachmentEdit(), QString::fromStdString(attachment));
+    Send();
+    const books::RecordId id = book.rows[0].id;
+    EXPECT_EQ(book.Field(id, books::kNotesField),
+              "[Mail Calls]\r\n12/19/2026 4:5:6  failed to John Smith Acme at "
+              "SMTP:john@example.com, " +
+                  attachment);
+    EXPECT_EQ(book.Field(id, kLastEMail), "");
+    EXPECT_EQ(book.status.back(), std::make_pair(StringId::kMessagesDelivered, 0u));
+  }
+}
+
+// Field texts with line breaks: an address that would add a header is
+// refused, a name goes into its header as one encoded line, and the notes
+// get one line each.
+TEST_F(DialMailPageTest, LineBreaksInFieldsAddNoHeaderAndNoLogLine) {
+  const books::RecordId eve = AddPerson("Roe", "eve@example.org\r\nBcc: x@example.org");
+  const books::RecordId john =
+      book.Add({{1, "John\r\n[Phone Calls]"}, {3, "Smith"}, {kInternet, "john@example.com"}}, true);
+  CDialMailPage* page = Open(CDialSheet::kEMail);
+  Type(page->AttachmentEdit(), QString::fromStdString(attachment));
+  Send();
+  ASSERT_EQ(sendmail.Runs(), 1);
+  EXPECT_EQ(sendmail.Args(1), (std::vector<std::string>{"-i", "--", "john@example.com"}));
+  const std::string input = sendmail.Input(1);
+  const std::string headers = input.substr(0, input.find("\n\n"));
+  EXPECT_NE(headers.find("\nTo: =?windows-1252?Q?John_=5BPhone_Calls=5D_Smith?= "
+                         "<john@example.com>\n"),
+            std::string::npos)
+      << headers;
+  EXPECT_EQ(headers.find("Bcc"), std::string::npos);
+  EXPECT_EQ(headers.find('\r'), std::string::npos);
+
+  const std::string eveNotes = book.Field(book.rows[0].id, books::kNotesField);
+  EXPECT_EQ(eveNotes,
+            "[Mail Calls]\r\n12/19/2026 4:5:6  invalid to John Roe Acme at "
+            "SMTP:eve@example.org  Bcc: x@example.org, " +
+                attachment);
+  const std::string johnNotes = book.Field(book.rows[1].id, books::kNotesField);
+  EXPECT_EQ(johnNotes,
+            "[Mail Calls]\r\n12/19/2026 4:5:6  delivered to John  [Phone Calls] Smith  at "
+            "SMTP:john@example.com, " +
+                attachment);
+  EXPECT_NE(book.rows[0].id, eve);
+  EXPECT_NE(book.rows[1].id, john);
+}
+
+// The longest time the user-interface thread went without handling events
+// while the event loop ran for ms.
+int LongestGapMs(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0;
+  qint64 longest = 0;
+  QTimer tick;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest = std::max(longest, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  tick.start(1);
+  test_qt::PumpUntil([] { return false; }, ms);
+  return static_cast<int>(std::max(longest, clock.elapsed() - last));
+}
+
+class DialMailSendingTest : public DialMailPageTest {
+ protected:
+  void SetUp() override {
+    DialMailPageTest::SetUp();
+    WriteSetting("Sendmail Program", held.Path());
+    for (const char* last : {"Adams", "Brown", "Clark"}) AddPerson(last, "x@example.com");
+  }
+  void StartSending(CDialMailPage* page) {
+    Type(page->AttachmentEdit(), QString::fromStdString(attachment));
+    QTest::mouseClick(sheet->Button(CDialSheet::kDialButton), Qt::LeftButton);
+    ASSERT_TRUE(sheet->Sending());
+  }
+  bool WaitForRun(int n) {
+    return test_qt::PumpUntil([&] { return held.Runs() >= n; });
+  }
+  std::string Notes(std::size_t row) { return book.Field(book.rows[row].id, books::kNotesField); }
+
+  test_files::CapturingSendmail held{dir, "held-sendmail", true};
+};
+
+// While the mail program takes its time the sheet stays usable: a tab
+// click takes effect at once, the status bar counts the messages left, and
+// Hang Up stops the send after the message on its way.
+TEST_F(DialMailSendingTest, TheWindowStaysUsableAndHangUpStopsAfterTheMessageOnItsWay) {
+  CDialMailPage* page = Open(CDialSheet::kEMail);
+  StartSending(page);
+  QPushButton* button = sheet->Button(CDialSheet::kDialButton);
+  EXPECT_EQ(button->text(), QStringLiteral("Hang Up"));
+  EXPECT_TRUE(sheet->Button(CDialSheet::kEndButton)->isEnabled());
+  // Marked modified as the send starts, before any record has changed.
+  EXPECT_TRUE(book.modified);
+  EXPECT_EQ(book.status.back(), std::make_pair(StringId::kMessagesLeftToSend, 3u));
+  ASSERT_TRUE(WaitForRun(1));
+  EXPECT_LT(LongestGapMs(300), 50);
+
+  QTabBar* bar = sheet->Tabs()->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(CDialSheet::kVoice).center());
+  EXPECT_EQ(sheet->Tabs()->currentIndex(), CDialSheet::kVoice);
+  // Nothing else that logs in the records while the send runs.
+  EXPECT_FALSE(button->isEnabled());
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(CDialSheet::kFax).center());
+  EXPECT_FALSE(button->isEnabled());
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(CDialSheet::kEMail).center());
+  EXPECT_EQ(button->text(), QStringLiteral("Hang Up"));
+  EXPECT_TRUE(button->isEnabled());
+
+  held.Release(1);
+  ASSERT_TRUE(WaitForRun(2));
+  EXPECT_TRUE(test_qt::PumpUntil(
+      [&] { return book.status.back() == std::make_pair(StringId::kMessagesLeftToSend, 2u); }));
+  EXPECT_NE(Notes(0).find("delivered to John Adams Acme"), std::string::npos);
+  QTest::mouseClick(button, Qt::LeftButton);  // Hang Up
+  EXPECT_EQ(book.status.back(), std::make_pair(StringId::kSendingStops, 0u));
+  EXPECT_TRUE(sheet->Sending());
+  held.Release(2);
+  WaitForTheSend();
+  held.Release(3);
+  QTest::qWait(100);
+  EXPECT_EQ(held.Runs(), 2);
+  EXPECT_NE(Notes(1).find("delivered to John Brown Acme"), std::string::npos);
+  EXPECT_EQ(Notes(2), "");
+  EXPECT_EQ(book.status.back(), std::make_pair(StringId::kMessagesDelivered, 2u));
+  EXPECT_TRUE(book.rows[0].selected && book.rows[1].selected && book.rows[2].selected);
+  // The Voice tab can dial again.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(CDialSheet::kVoice).center());
+  EXPECT_TRUE(button->isEnabled());
+}
+
+// End during a send: the sheet stays until the message on its way has been
+// sent and logged, then closes; the rest is not sent.
+TEST_F(DialMailSendingTest, EndClosesTheSheetAfterTheMessageOnItsWay) {
+  CDialMailPage* page = Open(CDialSheet::kEMail);
+  StartSending(page);
+  ASSERT_TRUE(WaitForRun(1));
+  QTest::mouseClick(sheet->Button(CDialSheet::kEndButton), Qt::LeftButton);
+  EXPECT_TRUE(sheet->isVisible());
+  EXPECT_EQ(book.status.back(), std::make_pair(StringId::kSendingStops, 0u));
+  held.Release(1);
+  EXPECT_TRUE(test_qt::PumpUntil([&] { return !sheet->isVisible(); }));
+  EXPECT_FALSE(sheet->Sending());
+  held.Release(2);
+  QTest::qWait(100);
+  EXPECT_EQ(held.Runs(), 1);
+  EXPECT_NE(Notes(0).find("delivered to John Adams Acme"), std::string::npos);
+  EXPECT_EQ(Notes(1), "");
+}
+
+// The book closing (which stops and joins its workers) or the sheet going
+// while a message is on its way: that message is logged and its row shows
+// the logged record; nothing after it is sent.
+TEST_F(DialMailSendingTest, ClosingTheBookOrTheSheetDuringASendLosesNothing) {
+  const std::pair<const char*, std::function<void()>> closings[] = {
+      {"the book closes", [this] { book.workers.StopAndJoinAll(); }},
+      {"the sheet goes", [this] { sheet.reset(); }},
+  };
+  int runs = 0;
+  for (const auto& [what, close] : closings) {
+    SCOPED_TRACE(what);
+    book.modified = false;
+    CDialMailPage* page = Open(CDialSheet::kEMail);
+    StartSending(page);
+    ASSERT_TRUE(WaitForRun(runs + 1));
+    EXPECT_TRUE(book.modified);
+    const std::string before = Notes(0);
+    // The mail program finishes while the window waits in the close.
+    std::thread finishing([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      held.Release(runs + 1);
+    });
+    close();
+    finishing.join();
+    ++runs;
+    EXPECT_EQ(book.workers.RunningCount(), 0u);
+    test_qt::PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(held.Runs(), runs);
+    // Logged in the store, and its row names the logged record.
+    EXPECT_EQ(Notes(0).size(), before.size() + (before.empty() ? 12 : 0) +
+                                   std::string("\r\n12/19/2026 4:5:6  delivered to John Adams "
+                                               "Acme at SMTP:x@example.com, ")
+                                       .size() +
+                                   attachment.size());
+    EXPECT_EQ(Notes(1), "");
+  }
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ class TestBook : public telephony::CallLogBook {
     replaced.emplace_back(oldId, newId);
   }
   void SetModified() override { modified = true; }
+  books::BookWorkers& Workers() override { return workers; }
+  void SetStatusText(unsigned stringId, std::uint32_t number) override {
+    status.emplace_back(stringId, number);
+  }
   std::vector<Row> IndexRows(bool) const override { return {}; }
   void RebuildRows(const std::vector<books::RecordId>&,
                    const std::vector<books::IndexRow>&) override {}
@@ -42,6 +46,9 @@ class TestBook : public telephony::CallLogBook {
   books::RecordStore store{&fields};
   std::vector<std::pair<books::RecordId, books::RecordId>> replaced;
   bool modified = false;
+  std::vector<std::pair<unsigned, std::uint32_t>> status;
+  // Last: joined before the store goes.
+  books::BookWorkers workers;
 };
 
 }  // namespace test_telephony
