@@ -10,6 +10,7 @@
 //   SearchRecords  (104) search book n, hand back the matching stream
 //   RegisterClient (105) the account of a user name, made when new
 //   RecordsSent    (106) a delivery to an account is complete
+//   ForgetClient         a session has gone: forget what it listed
 //
 // The library calls the host from its server threads, never two calls at
 // once (it holds its own lock around each), and only after it has checked
@@ -52,6 +53,9 @@ class ServerHost {
   virtual std::int32_t RegisterClient(const std::string& userName) = 0;
   // records were delivered to the account (an index outside changes nothing).
   virtual void RecordsSent(std::int32_t account, std::int32_t records) = 0;
+  // The library has forgotten the session of clientNumber: nothing kept for
+  // that client is needed any more.
+  virtual void ForgetClient(std::int32_t clientNumber) { (void)clientNumber; }
   // A line for the activity list; the default shows nothing.
   virtual void Activity(std::string_view line) { (void)line; }
 };

@@ -26,6 +26,11 @@ std::string Cut(const std::string& text, std::size_t n) {
 
 }  // namespace
 
+ServerLibrary::ServerLibrary(ServerHost& host) : ServerLibrary(host, Limits{}) {}
+
+ServerLibrary::ServerLibrary(ServerHost& host, Limits limits)
+    : host_(host), limits_(std::move(limits)) {}
+
 std::int32_t ServerLibrary::RpcPing(std::int32_t) {
   return 1;
 }
@@ -47,7 +52,11 @@ std::int32_t ServerLibrary::RpcOpenSession(std::int32_t* sessionId, const std::s
     const auto oldest = std::min_element(
         sessions_.begin(), sessions_.end(),
         [](const auto& a, const auto& b) { return a.second.opened < b.second.opened; });
+    const auto clientNumber =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(oldest->first) - 1u);
+    DropResult(oldest->second, false);
     sessions_.erase(oldest);
+    host_.ForgetClient(clientNumber);
   }
   session.opened = ++openings_;
   const std::int32_t id = NewSessionId(sessions_);
@@ -112,17 +121,30 @@ std::int32_t ServerLibrary::RpcSearchRecords(ServerSearchRequest* request) {
   if (stream.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     throw platform::rpc::RpcFault(platform::rpc::kFaultRemoteNoMemory);
   }
+  // A new search replaces what the session had not fetched yet.
+  DropResult(session, false);
+  if (found != 0 && stream.size() > limits_.maxPendingBytes) {
+    throw platform::rpc::RpcFault(platform::rpc::kFaultRemoteNoMemory);
+  }
   request->matches = found;
   request->byteTotal = found == 0 ? 0 : static_cast<std::int32_t>(stream.size());
-  // A new search replaces what the session had not fetched yet.
-  session.stream.clear();
-  session.sent = 0;
-  session.records = 0;
-  session.streaming = false;
   if (found != 0) {
+    // Room is made from the results that rested longest.
+    ExpireIdleResultsLocked();
+    while (pendingBytes_ + stream.size() > limits_.maxPendingBytes) {
+      Session* idlest = nullptr;
+      for (auto& [id, other] : sessions_) {
+        if (other.streaming && (idlest == nullptr || other.lastFetch < idlest->lastFetch))
+          idlest = &other;
+      }
+      if (idlest == nullptr) break;
+      DropResult(*idlest, true);
+    }
+    pendingBytes_ += stream.size();
     session.stream = std::move(stream);
     session.records = found;
     session.streaming = true;
+    session.lastFetch = limits_.now();
   }
   host_.Activity("Search found " + std::to_string(found) + " records for " + session.userName);
   return 1;
@@ -130,21 +152,52 @@ std::int32_t ServerLibrary::RpcSearchRecords(ServerSearchRequest* request) {
 
 std::int32_t ServerLibrary::RpcGetRecordBlock(std::int32_t clientNumber, ServerRecordBlock* block) {
   std::lock_guard lock(mutex_);
+  ExpireIdleResultsLocked();
   Session& session = SessionOf(clientNumber);
   block->fill(0);
+  if (session.dropped) {
+    session.dropped = false;
+    throw platform::rpc::RpcFault(kFaultResultDropped);
+  }
   if (!session.streaming) return 0;
   const std::size_t n = std::min(kRecordBlockSize, session.stream.size() - session.sent);
   if (n != 0) std::memcpy(block->data(), session.stream.data() + session.sent, n);
   session.sent += n;
+  session.lastFetch = limits_.now();
   if (n < kRecordBlockSize) {
     // The short piece ends the stream: the delivery is complete.
     host_.RecordsSent(session.account, session.records);
     host_.Activity("Sent " + std::to_string(session.records) + " records to " + session.userName);
-    session.stream.clear();
-    session.stream.shrink_to_fit();
-    session.streaming = false;
+    DropResult(session, false);
   }
   return static_cast<std::int32_t>(n);
+}
+
+void ServerLibrary::DropResult(Session& session, bool dropped) {
+  if (session.streaming) pendingBytes_ -= session.stream.size();
+  session.stream.clear();
+  session.stream.shrink_to_fit();
+  session.sent = 0;
+  session.records = 0;
+  session.streaming = false;
+  session.dropped = dropped;
+}
+
+void ServerLibrary::ExpireIdleResultsLocked() {
+  const Clock::time_point now = limits_.now();
+  for (auto& [id, session] : sessions_) {
+    if (session.streaming && now - session.lastFetch > limits_.resultIdle) DropResult(session, true);
+  }
+}
+
+void ServerLibrary::ExpireIdleResults() {
+  std::lock_guard lock(mutex_);
+  ExpireIdleResultsLocked();
+}
+
+std::size_t ServerLibrary::PendingResultBytes() const {
+  std::lock_guard lock(mutex_);
+  return pendingBytes_;
 }
 
 std::size_t ServerLibrary::SessionCount() const {

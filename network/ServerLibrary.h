@@ -11,7 +11,9 @@
 // Thread safety: every procedure takes the library's lock, so the host is
 // never called twice at once.
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,7 +33,16 @@ class ServerLibrary : public ServerProcedures {
   // The oldest session goes when a new one would pass this.
   static constexpr std::size_t kMaxSessions = 256;
 
-  explicit ServerLibrary(ServerHost& host) : host_(host) {}
+  using Clock = std::chrono::steady_clock;
+  struct Limits {
+    // As much as one client takes in one stream.
+    std::size_t maxPendingBytes = 64u << 20;
+    Clock::duration resultIdle = std::chrono::seconds(60);
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
+  };
+
+  explicit ServerLibrary(ServerHost& host);
+  ServerLibrary(ServerHost& host, Limits limits);
 
   std::int32_t RpcPing(std::int32_t value) override;
   std::int32_t RpcOpenSession(std::int32_t* sessionId, const std::string& userName,
@@ -43,6 +54,11 @@ class ServerLibrary : public ServerProcedures {
   std::int32_t RpcGetRecordBlock(std::int32_t clientNumber, ServerRecordBlock* block) override;
 
   std::size_t SessionCount() const;
+  // The bytes of all results not yet fetched.
+  std::size_t PendingResultBytes() const;
+  // Drops the results that have rested past their time (the server thread
+  // calls it now and then, so that they go even when no client calls).
+  void ExpireIdleResults();
 
  private:
   struct Session {
@@ -54,13 +70,19 @@ class ServerLibrary : public ServerProcedures {
     std::size_t sent = 0;
     std::int32_t records = 0;
     bool streaming = false;
+    bool dropped = false;  // its result went before it was fetched
+    Clock::time_point lastFetch;
   };
 
   // The session of a client number; throws the unknown-session fault.
   Session& SessionOf(std::int32_t clientNumber);
+  void DropResult(Session& session, bool dropped);
+  void ExpireIdleResultsLocked();
   bool FileNumberValid(std::int32_t n) const { return n >= 0 && n < fileCount_; }
 
   ServerHost& host_;
+  Limits limits_;
+  std::size_t pendingBytes_ = 0;
   mutable std::mutex mutex_;
   std::map<std::int32_t, Session> sessions_;
   std::uint64_t openings_ = 0;

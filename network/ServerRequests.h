@@ -64,6 +64,8 @@ class ServerRequests {
   virtual int RegisterClient(std::string_view user) = 0;
   // 106: false for an index outside the accounts.
   virtual bool RecordsSent(int accountIndex, std::int32_t count) = 0;
+  // The library has forgotten the client's session: its list goes too.
+  virtual void ForgetClient(std::int32_t clientNumber) = 0;
 };
 
 }  // namespace network

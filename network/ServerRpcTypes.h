@@ -37,6 +37,9 @@ enum ServerProcedure : std::uint16_t {
 // The status of a fault the server answers with when a client number names
 // no session (the client then opens a new one).
 inline constexpr std::uint32_t kFaultUnknownSession = 0x1C00001A;
+// ... and when the result a client asks pieces of was dropped before it
+// fetched them (the client then searches again).
+inline constexpr std::uint32_t kFaultResultDropped = 0x1C00001C;
 
 inline constexpr int kServerFieldCount = 30;
 

@@ -60,7 +60,12 @@ void QXServerThread::Run() {
   if (listening > 0) server.Start();
   {
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return quit_; });
+    // Results nobody fetches go in their time even when no client calls.
+    while (!wake_.wait_for(lock, std::chrono::seconds(5), [this] { return quit_; })) {
+      lock.unlock();
+      library.ExpireIdleResults();
+      lock.lock();
+    }
   }
   // The view has let go of the link before asking, so no connection still
   // waits on it; Stop closes the endpoints and joins every connection.

@@ -70,6 +70,10 @@ void ViewHost::RecordsSent(std::int32_t account, std::int32_t records) {
   link_->Send([&](network::ServerRequests& view) { view.RecordsSent(account, records); });
 }
 
+void ViewHost::ForgetClient(std::int32_t clientNumber) {
+  link_->Send([&](network::ServerRequests& view) { view.ForgetClient(clientNumber); });
+}
+
 void ViewHost::Activity(std::string_view line) {
   link_->AddActivity(std::string(line));
 }

@@ -31,6 +31,7 @@ class ViewHost : public network::ServerHost {
                              std::vector<std::uint8_t>* stream) override;
   std::int32_t RegisterClient(const std::string& userName) override;
   void RecordsSent(std::int32_t account, std::int32_t records) override;
+  void ForgetClient(std::int32_t clientNumber) override;
   void Activity(std::string_view line) override;
 
  private:

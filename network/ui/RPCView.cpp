@@ -277,6 +277,10 @@ int CRPCView::RegisterClient(std::string_view user) {
   return doc == nullptr ? -1 : doc->RegisterClient(user);
 }
 
+void CRPCView::ForgetClient(std::int32_t clientNumber) {
+  openBooks_.erase(clientNumber);
+}
+
 bool CRPCView::RecordsSent(int accountIndex, std::int32_t count) {
   CRPCDoc* doc = GetDocument();
   return doc != nullptr && doc->RecordsSent(accountIndex, count);

@@ -78,6 +78,7 @@ class CRPCView : public platform::ui::View, public network::ServerRequests {
   bool SearchRecords(const network::ServerSearchQuery& query, std::int32_t& matches) override;
   int RegisterClient(std::string_view user) override;
   bool RecordsSent(int accountIndex, std::int32_t count) override;
+  void ForgetClient(std::int32_t clientNumber) override;
 
   static QFont MakeFont(const LogFont& font);
   static LogFont FromFont(const QFont& font);

@@ -138,6 +138,108 @@ TEST_F(ServerLibraryTest, OldestSessionGoesPastTheLimit) {
   Open("one more");
   EXPECT_EQ(library.SessionCount(), ServerLibrary::kMaxSessions);
   EXPECT_THROW(library.RpcGetFileCount(first - 1), platform::rpc::RpcFault);
+  // The host forgets what it kept for that client, and only for it.
+  EXPECT_EQ(host.forgotten, (std::vector<std::int32_t>{first - 1}));
+}
+
+// A library whose pending results may hold three streams of 20,000 bytes,
+// on a clock the test moves.
+class PendingResultsTest : public ServerLibraryTest {
+ protected:
+  PendingResultsTest() {
+    host.AddBookOfStreamSize("Big", kStream);
+    ServerLibrary::Limits limits;
+    limits.maxPendingBytes = 3 * kStream;
+    limits.now = [this] { return now; };
+    bounded = std::make_unique<ServerLibrary>(host, limits);
+  }
+  std::int32_t Client(const std::string& user) {
+    std::int32_t id = 0;
+    bounded->RpcOpenSession(&id, user, "pc");
+    bounded->RpcGetFileCount(id - 1);
+    return id - 1;
+  }
+  // The search's byte total.
+  std::int32_t SearchBig(std::int32_t client) {
+    ServerSearchRequest request = Search(client, 2, "*");
+    bounded->RpcSearchRecords(&request);
+    return request.byteTotal;
+  }
+  // Fetches the whole stream; 0 when it was dropped (the fault says so).
+  std::size_t Fetch(std::int32_t client) {
+    auto block = std::make_unique<network::ServerRecordBlock>();
+    std::size_t got = 0;
+    try {
+      for (;;) {
+        const std::int32_t n = bounded->RpcGetRecordBlock(client, block.get());
+        got += static_cast<std::size_t>(n);
+        if (n < static_cast<std::int32_t>(network::kRecordBlockSize)) return got;
+      }
+    } catch (const platform::rpc::RpcFault& fault) {
+      EXPECT_EQ(fault.Status(), network::kFaultResultDropped);
+      return 0;
+    }
+  }
+  static constexpr std::size_t kStream = 20000;
+  ServerLibrary::Clock::time_point now{};
+  std::unique_ptr<ServerLibrary> bounded;
+};
+
+TEST_F(PendingResultsTest, TheTotalIsKeptByDroppingTheResultsFetchedLeastRecently) {
+  std::vector<std::int32_t> clients;
+  for (int i = 0; i < 5; ++i) clients.push_back(Client("c" + std::to_string(i)));
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(SearchBig(clients[i]), static_cast<std::int32_t>(kStream));
+    now += std::chrono::seconds(1);
+  }
+  // Client 0 has begun fetching: client 1's result is now the most rested.
+  auto block = std::make_unique<network::ServerRecordBlock>();
+  ASSERT_EQ(bounded->RpcGetRecordBlock(clients[0], block.get()), 16384);
+  EXPECT_EQ(bounded->PendingResultBytes(), 3 * kStream);
+  SearchBig(clients[3]);
+  SearchBig(clients[4]);
+  EXPECT_LE(bounded->PendingResultBytes(), 3 * kStream);
+  // The two dropped get a fault once, then start again as after any fault.
+  EXPECT_EQ(Fetch(clients[1]), 0u);
+  EXPECT_EQ(Fetch(clients[2]), 0u);
+  EXPECT_EQ(Fetch(clients[2]), 0u) << "a fault is given once; then there is just no stream";
+  EXPECT_EQ(Fetch(clients[0]), kStream - 16384);
+  EXPECT_EQ(Fetch(clients[3]), kStream);
+  SearchBig(clients[1]);
+  EXPECT_EQ(Fetch(clients[1]), kStream);
+  EXPECT_EQ(Fetch(clients[4]), kStream);
+  EXPECT_EQ(bounded->PendingResultBytes(), 0u);
+
+  // One result larger than the whole total is refused.
+  host.AddBookOfStreamSize("Huge", 3 * kStream + 1);
+  bounded->RpcGetFileCount(clients[0]);
+  ServerSearchRequest request = Search(clients[0], 3, "*");
+  try {
+    bounded->RpcSearchRecords(&request);
+    ADD_FAILURE() << "no fault";
+  } catch (const platform::rpc::RpcFault& fault) {
+    EXPECT_EQ(fault.Status(), platform::rpc::kFaultRemoteNoMemory);
+  }
+  EXPECT_EQ(bounded->PendingResultBytes(), 0u);
+}
+
+TEST_F(PendingResultsTest, ResultsNotFetchedForAMinuteAreDropped) {
+  const std::int32_t resting = Client("resting");
+  const std::int32_t fetching = Client("fetching");
+  SearchBig(resting);
+  SearchBig(fetching);
+  auto block = std::make_unique<network::ServerRecordBlock>();
+  // Fetching a piece every 40 seconds keeps a result; resting 61 does not.
+  now += std::chrono::seconds(40);
+  ASSERT_EQ(bounded->RpcGetRecordBlock(fetching, block.get()), 16384);
+  now += std::chrono::seconds(21);
+  bounded->ExpireIdleResults();  // as the server thread does while nobody calls
+  EXPECT_EQ(bounded->PendingResultBytes(), kStream);
+  EXPECT_EQ(Fetch(resting), 0u);
+  EXPECT_EQ(Fetch(fetching), kStream - 16384);
+  // The session itself stays: a new search serves it.
+  SearchBig(resting);
+  EXPECT_EQ(Fetch(resting), kStream);
 }
 
 TEST_F(ServerLibraryTest, AUserWithoutAnAccountGetsNoSession) {

@@ -15,6 +15,7 @@
 #include "platform/services/RpcException.h"
 #include "platform/services/RpcServer.h"
 #include "tests/network/TestServerHost.h"
+#include "tests/support/HeapInUse.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -251,6 +252,78 @@ TEST_F(ServerRpcLoopbackTest, AnotherSessionsClientNumberIsRefused) {
   }
   // The association survives a fault.
   EXPECT_EQ(client.RpcGetFileCount(session - 1), 4);
+}
+
+// 256 sessions that each search an 8,000-record book and never fetch: the
+// server holds no more than its total for pending results, the newest
+// result is served whole, and a dropped one is refused until searched again.
+TEST(ServerPendingResultsTest, UnfetchedResultsOfManySessionsStayWithinTheTotal) {
+  test_files::TempDir runtime;
+  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  network_test::TestServerHost host;
+  std::vector<test_books::TestRecord> records;
+  for (int i = 0; i < 8000; ++i) {
+    records.push_back({{1, "First name " + std::to_string(i)},
+                       {3, "Last name " + std::to_string(i)},
+                       {7, std::string(60, 'a')},
+                       {28, std::string(120, 'n')}});
+  }
+  host.AddBook("Big", records);
+  ServerLibrary library(host);
+  ServerRpcDispatch dispatch(library);
+  platform::rpc::RpcServer server(ServerInterface(), dispatch);
+  server.ListenLocal(kLocalEndpoint);
+  server.Start();
+  RpcBinding binding;
+  ASSERT_EQ(platform::rpc::RpcBindingFromStringBinding("ncalrpc:[QXRpc]", &binding), 0u);
+  ServerRpcClient client(binding);
+
+  const std::size_t heapBefore = test_memory::HeapInUse();
+  std::vector<std::int32_t> clients;
+  std::int32_t total = 0;
+  for (std::size_t i = 0; i < ServerLibrary::kMaxSessions; ++i) {
+    std::int32_t session = 0;
+    client.RpcOpenSession(&session, "user", "pc");
+    ASSERT_EQ(client.RpcGetFileCount(session - 1), 1);
+    ServerSearchRequest request;
+    request.clientNumber = session - 1;
+    request.SetText("*");
+    request.selection[3] = 1;
+    client.RpcSearchRecords(&request);
+    ASSERT_EQ(request.matches, 8000);
+    total = request.byteTotal;
+    clients.push_back(session - 1);
+  }
+  const std::size_t limit = ServerLibrary::Limits{}.maxPendingBytes;
+  // Unbounded, the results alone would be a hundred times the stream.
+  ASSERT_GT(static_cast<std::size_t>(total) * clients.size(), 4 * limit);
+  EXPECT_LE(library.PendingResultBytes(), limit);
+  const std::size_t heapAfter = test_memory::HeapInUse();
+  EXPECT_LT(heapAfter, heapBefore + limit + limit / 4)
+      << (heapAfter - heapBefore) / 1024 << " KiB held";
+
+  const auto fetch = [&](std::int32_t me) {
+    auto block = std::make_unique<ServerRecordBlock>();
+    std::int32_t got = 0;
+    for (;;) {
+      const std::int32_t n = client.RpcGetRecordBlock(me, block.get());
+      got += n;
+      if (n < static_cast<std::int32_t>(kRecordBlockSize)) return got;
+    }
+  };
+  EXPECT_EQ(fetch(clients.back()), total);
+  try {
+    fetch(clients.front());
+    ADD_FAILURE() << "the first result was kept";
+  } catch (const RpcException& e) {
+    EXPECT_EQ(e.Status(), kFaultResultDropped);
+  }
+  ServerSearchRequest again;
+  again.clientNumber = clients.front();
+  again.SetText("*");
+  again.selection[3] = 1;
+  client.RpcSearchRecords(&again);
+  EXPECT_EQ(fetch(clients.front()), total);
 }
 
 }  // namespace

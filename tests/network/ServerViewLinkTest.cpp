@@ -56,6 +56,7 @@ class CountingRequests : public network::ServerRequests {
   bool SearchRecords(const network::ServerSearchQuery&, std::int32_t&) override { return false; }
   int RegisterClient(std::string_view) override { return 0; }
   bool RecordsSent(int, std::int32_t) override { return false; }
+  void ForgetClient(std::int32_t) override {}
   std::atomic<int> lists{0};
 };
 

@@ -37,6 +37,7 @@ class TestServerHost : public network::ServerHost {
                              std::vector<std::uint8_t>* stream) override;
   std::int32_t RegisterClient(const std::string& userName) override;
   void RecordsSent(std::int32_t account, std::int32_t records) override;
+  void ForgetClient(std::int32_t clientNumber) override { forgotten.push_back(clientNumber); }
 
   std::vector<std::string> accounts;
   std::vector<std::int32_t> retrieved;  // per account
@@ -44,6 +45,7 @@ class TestServerHost : public network::ServerHost {
   std::size_t accountLimit = std::numeric_limits<std::size_t>::max();
   int searches = 0;
   std::string lastSearchText;
+  std::vector<std::int32_t> forgotten;
 
  private:
   std::vector<TestBook> books_;

@@ -16,12 +16,15 @@
 #include <QTreeView>
 #include <atomic>
 #include <cstdlib>
+#include <QEventLoop>
 #include <future>
+#include <thread>
 #include <shared_mutex>
 
 #include "books/ui/CorvellaDoc.h"
 #include "common/Settings.h"
 #include "network/DayNumber.h"
+#include "network/ServerRpcClient.h"
 #include "network/ServerFile.h"
 #include "network/ServerRpcClient.h"
 #include "network/ServerViewLink.h"
@@ -40,6 +43,7 @@
 #include "resources/StringTable.h"
 #include "tests/support/AppTest.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/HeapInUse.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TestBooks.h"
 
@@ -517,6 +521,56 @@ TEST_F(ServerViewTest, ARequestWaitingOnAClosedViewReturns) {
   ASSERT_EQ(sent.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_FALSE(sent.get());
   EXPECT_FALSE(CRPCView::ServerThreadRuns());
+}
+
+// A day's stream of short sessions (open, list the books, search) against
+// the running server: past the sessions the library keeps and the lines the
+// activity list keeps, more sessions leave nothing behind in the heap.
+TEST_F(ServerViewTest, AStreamOfShortSessionsLeavesNothingBehind) {
+  Start({Book("a.zq", {"Smith", "Jones"})});
+  CRPCView* view = NewServer();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(ChooseFromMenu("Edit", "Start"));
+  ASSERT_TRUE(PumpUntil([view] { return view->ActivityList()->count() >= 2; }, 5000));
+  platform::rpc::RpcBinding binding;
+  ASSERT_EQ(platform::rpc::RpcBindingFromStringBinding("ncalrpc:[QXRpc]", &binding), 0u);
+  const auto sessions = [&](int count) {
+    QEventLoop serving;
+    bool ok = true;
+    std::thread client([&] {
+      // Sessions are not tied to connections: one carries them all.
+      network::ServerRpcClient rpc(binding);
+      for (int i = 0; i < count && ok; ++i) {
+        std::int32_t session = 0;
+        rpc.RpcOpenSession(&session, "ann", "pc1");
+        network::ServerSearchRequest request;
+        request.clientNumber = session - 1;
+        request.SetText("smith");
+        request.selection[3] = 1;
+        ok = rpc.RpcGetFileCount(session - 1) == 1 && (rpc.RpcSearchRecords(&request), true) &&
+             request.matches == 1;
+      }
+      QMetaObject::invokeMethod(&serving, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    // Each request waits for this thread, which serves them as they come.
+    serving.exec();
+    client.join();
+    return ok;
+  };
+  // Past 256 sessions and 2,000 activity lines: what stays from here on is
+  // what every session would add.
+  ASSERT_TRUE(sessions(1050));
+  QCoreApplication::processEvents();
+  const std::size_t before = test_memory::HeapInUse();
+  constexpr int kMore = 1000;
+  ASSERT_TRUE(sessions(kMore));
+  QCoreApplication::processEvents();
+  const std::size_t after = test_memory::HeapInUse();
+  const long long perSession =
+      (static_cast<long long>(after) - static_cast<long long>(before)) / kMore;
+  EXPECT_LT(perSession, 16) << after - before << " bytes after " << kMore << " sessions";
+  EXPECT_EQ(view->GetDocument()->Data().accounts.size(), 1u);
+  ASSERT_TRUE(ChooseFromMenu("Edit", "Stop"));
 }
 
 }  // namespace
