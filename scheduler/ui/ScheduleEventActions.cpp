@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/services/ui/ProgramStarter.h"
 #include "platform/services/ui/SoundPlayer.h"
+#include "platform/ui/FileNameText.h"
 #include "platform/ui/WidgetText.h"
 #include "platform/ui/WindowHandles.h"
 
@@ -11,7 +12,7 @@ namespace scheduler::ui {
 
 void ScheduleEventActions::PlaySound(const std::string& path) {
   platform::services::SoundPlayer& sounds = platform::services::Sounds();
-  const QString file = platform::ui::FromAnsi(path);
+  const QString file = platform::ui::PathOfStoredText(path);
   if (waitForSound_) {
     sounds.PlayAndWait(file);
     return;
