@@ -406,7 +406,10 @@ void CPreviewDlg::FillReportList() {
   const std::vector<std::string> names = m_library.List();
   m_reportList->clear();
   for (const std::string& name : names) m_reportList->addItem(FromAnsi(name));
-  const std::optional<std::size_t> selected = ReportListSelection(names, LastReport(kNoLastReport));
+  // A cleared "Last Report" (a refused layout forgotten) selects no entry.
+  std::string last = LastReport(kNoLastReport);
+  if (last.empty()) last = kNoLastReport;
+  const std::optional<std::size_t> selected = ReportListSelection(names, last);
   m_reportList->setCurrentIndex(selected ? static_cast<int>(*selected) : -1);
 }
 

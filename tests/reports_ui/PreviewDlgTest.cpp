@@ -534,11 +534,12 @@ TEST_F(DesignerTest, ARefusedLayoutFileLeavesTheResetLayout) {
   EXPECT_EQ(boxes.Last()->text, "Invalid report version for report BAD.RPT");
   EXPECT_EQ(UnplacedSlots().size(), 38u);
   EXPECT_EQ(d.Layout().items[30].Name(), "TEXT");
-  // It is not remembered, so the next start is quiet.
+  // It is not remembered, so the next start is quiet and selects no entry.
   EXPECT_EQ(reports::LastReport("<none>"), "");
   designer.reset();
-  Open();
+  auto& again = Open();
   EXPECT_EQ(boxes.Count(), 1u);
+  EXPECT_EQ(again.ReportList()->currentIndex(), -1);
 }
 
 // The refusal at start-up comes before the designer is shown; its box belongs
