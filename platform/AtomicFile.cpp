@@ -48,9 +48,9 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 
 // The open file still has the name: no clean-up has removed it.
 bool StillNamed(int fd, const std::string& path) {
-  struct stat open {}, named {};
-  return fstat(fd, &open) == 0 && open.st_nlink > 0 && lstat(path.c_str(), &named) == 0 &&
-         SameFile(open, named);
+  struct stat opened {}, named {};
+  return fstat(fd, &opened) == 0 && opened.st_nlink > 0 && lstat(path.c_str(), &named) == 0 &&
+         SameFile(opened, named);
 }
 
 std::string UniqueChars() {

@@ -1,10 +1,16 @@
 #include "platform/ProfileFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
 
 #include "platform/AtomicFile.h"
+#include "platform/Paths.h"
 
 namespace platform {
 namespace {
@@ -227,11 +233,41 @@ void ReportWriteFailure(const std::string& path, const std::string& error) {
   if (reporter) reporter(path, error);
 }
 
+// Each rewrite reads, changes and replaces the whole file: two copies of the
+// program rewriting one at once would lose the change of the one that read
+// first. They take turns through a lock on the file's folder (the file
+// itself is replaced, so its lock would not last). A holder that does not let
+// go within a few seconds (stopped, or a file system without locks) is not
+// waited for.
+class FolderTurn {
+ public:
+  explicit FolderTurn(const std::string& path) {
+    const std::string folder = FolderOfPath(path);
+    fd_ = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    for (int waited = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += kStepMs) {
+      if (errno != EWOULDBLOCK || waited >= kLongestWaitMs) break;
+      usleep(kStepMs * 1000);
+    }
+  }
+  ~FolderTurn() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FolderTurn(const FolderTurn&) = delete;
+  FolderTurn& operator=(const FolderTurn&) = delete;
+
+ private:
+  static constexpr int kStepMs = 1;
+  static constexpr int kLongestWaitMs = 3000;
+  int fd_ = -1;
+};
+
 template <typename Change>
 bool RewriteProfile(const std::string& path, Change change) {
   std::string error;
   {
     std::lock_guard lock(FileMutex());
+    const FolderTurn turn(path);
     const auto bytes = ReadFileOrEmpty(path, &error);
     if (bytes) {
       ProfileFile file = ProfileFile::Parse(*bytes);

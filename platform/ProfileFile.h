@@ -60,7 +60,8 @@ int ParseProfileInt(std::string_view value);
 
 // File access. Every call reads the file afresh; writes replace the file
 // whole (temporary file + rename) and fail, leaving it untouched, when the
-// existing file cannot be read. Calls from several threads are serialised.
+// existing file cannot be read. Calls from several threads are serialised,
+// and rewrites by several processes take turns, so none loses another's key.
 std::string ReadProfileString(const std::string& path, std::string_view section,
                               std::string_view key, std::string_view defaultValue);
 int ReadProfileInt(const std::string& path, std::string_view section, std::string_view key,

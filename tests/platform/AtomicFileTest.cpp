@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ProfileFile.h"
 #include "tests/platform/AtomicSaverContent.h"
 
 extern char** environ;
@@ -302,6 +303,30 @@ TEST_F(AtomicFileTest, ProcessesSavingOneFileAtOnceNeverFailEachOther) {
   EXPECT_TRUE(fs::is_symlink(In("link.zq")));
   // Neither the killed save's temporary file nor any other is left.
   EXPECT_EQ(OtherNames({"book.zq", "link.zq"}), std::vector<std::string>{});
+}
+
+TEST_F(AtomicFileTest, ProcessesWritingOneSettingsFileAtOnceKeepEachOthersKeys) {
+  const std::string settings = In("Corvella.ini");
+  constexpr int kKeys = 150;
+  const std::vector<std::string> prefixes = {"First", "Second", "Third"};
+  std::vector<std::unique_ptr<Saver>> writers;
+  for (const std::string& prefix : prefixes) {
+    writers.push_back(std::make_unique<Saver>(
+        std::vector<std::string>{"settings", settings, std::to_string(kKeys), prefix}));
+    ASSERT_TRUE(writers.back()->Started());
+  }
+  for (auto& writer : writers) {
+    EXPECT_EQ(writer->Line(), "0 \n");
+    EXPECT_EQ(writer->Wait(), 0);
+  }
+  // Each rewrite read the file after the other copies' last one.
+  int missing = 0;
+  for (const std::string& prefix : prefixes) {
+    for (int i = 0; i < kKeys; ++i)
+      missing += ReadProfileInt(settings, "Corvella", prefix + std::to_string(i), -1) != i;
+  }
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(OtherNames({"Corvella.ini"}), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 //       one letter, prints how many saves failed and the first error
 //   atomic_saver hold <path>  starts a save, prints "ready" and waits to be
 //       killed part way
+//   atomic_saver settings <path> <count> <prefix>  writes the keys <prefix>0
+//       to <prefix><count - 1> of a profile file one by one, prints how many
+//       writes failed
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "platform/AtomicFile.h"
+#include "platform/ProfileFile.h"
 #include "tests/platform/AtomicSaverContent.h"
 
 int main(int argc, char** argv) {
@@ -35,6 +39,17 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     for (;;) pause();
   }
-  std::fprintf(stderr, "usage: atomic_saver save <path> <count> <letter> | hold <path>\n");
+  if (argc == 5 && std::strcmp(argv[1], "settings") == 0) {
+    const int count = std::atoi(argv[3]);
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+      if (!platform::WriteProfileInt(argv[2], "Corvella", argv[4] + std::to_string(i), i))
+        ++failures;
+    }
+    std::printf("%d \n", failures);
+    return failures == 0 ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: atomic_saver save <path> <count> <letter> | hold <path> | settings <path> "
+               "<count> <prefix>\n");
   return 2;
 }
