@@ -46,7 +46,7 @@ CallerMatch MatchCallerNumber(const books::RecordStore& store, const books::Book
       const std::string company(books::StoredFieldText(image, 5));
       match.id = id;
       match.name = Bounded(first + ' ' + last);
-      match.logName = Bounded(first + ' ' + last + '-' + company);
+      match.logName = first + ' ' + last + '-' + company;
       match.line = first + ' ' + last + "  from  " + company + " is calling.";
       return match;
     }

@@ -24,7 +24,8 @@ struct CallerMatch {
 
 // The first record of the chain (from its head) with a matching field among
 // those whose format has a number type (non-zero low four bits of its code).
-// The caller holds the store's lock. Names are cut to kMaxCallText bytes.
+// The caller holds the store's lock. The name it hands out is cut to kMaxCallText
+// bytes; the log's name is kept whole.
 CallerMatch MatchCallerNumber(const books::RecordStore& store, const books::BookFields& fields,
                               std::string_view number);
 

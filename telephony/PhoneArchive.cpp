@@ -31,7 +31,7 @@ class Reader {
     at_ += 16;
     return r;
   }
-  // A length-prefixed text of at most kMaxCallText bytes.
+  // A length-prefixed text, as long as the bytes left allow.
   PhoneReadError Text(std::string* out) {
     if (!Has(1)) return PhoneReadError::Truncated;
     std::uint32_t length = bytes_[at_++];
@@ -45,7 +45,6 @@ class Reader {
         length = U32();
       }
     }
-    if (length > kMaxCallText) return PhoneReadError::BadText;
     if (!Has(length)) return PhoneReadError::Truncated;
     out->assign(reinterpret_cast<const char*>(bytes_.data() + at_), length);
     at_ += length;
@@ -70,14 +69,18 @@ void PutRect(std::vector<std::uint8_t>& out, const platform::Rect& r) {
 }
 
 void PutText(std::vector<std::uint8_t>& out, std::string_view text) {
-  if (text.size() > kMaxCallText) text = text.substr(0, kMaxCallText);
-  // Texts of at most 255 bytes: one length byte, or the long form for 255.
+  if (text.size() > 0xFFFFFFFFu) text = text.substr(0, 0xFFFFFFFFu);
+  // One length byte below 255; then 0xFF and 16 bits below 0xFFFE (which
+  // marks wide text); then 0xFF, 0xFFFF and 32 bits.
   if (text.size() < 0xFF) {
     out.push_back(static_cast<std::uint8_t>(text.size()));
-  } else {
+  } else if (text.size() < 0xFFFE) {
     out.push_back(0xFF);
     out.push_back(static_cast<std::uint8_t>(text.size()));
     out.push_back(static_cast<std::uint8_t>(text.size() >> 8));
+  } else {
+    out.insert(out.end(), {0xFF, 0xFF, 0xFF});
+    PutU32(out, static_cast<std::uint32_t>(text.size()));
   }
   out.insert(out.end(), text.begin(), text.end());
 }

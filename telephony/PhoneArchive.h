@@ -14,7 +14,9 @@
 
 namespace telephony {
 
-// Every text of a call (number, name, book) fits a 256-byte buffer.
+// The caller's name and book that a match hands out fit 256-byte buffers;
+// a logged call's texts are as long as they come (its name joins three
+// fields).
 inline constexpr std::size_t kMaxCallText = 255;
 
 struct CallEntry {
@@ -41,7 +43,7 @@ enum class PhoneReadError { None, Truncated, BadText, TrailingBytes };
 
 // Reads a whole archive into out; on any error out is left as it was.
 PhoneReadError ReadPhoneArchive(std::span<const std::uint8_t> bytes, PhoneArchive* out);
-// Texts longer than kMaxCallText are cut to it.
+// Each text in the shortest length form that holds it.
 std::vector<std::uint8_t> WritePhoneArchive(const PhoneArchive& archive);
 
 // "Answered", "Error", "Message", "Fax" for 1, 2, 4, 8; empty otherwise.

@@ -30,9 +30,9 @@ CPhoneDoc::CPhoneDoc() {
 CPhoneDoc::Position CPhoneDoc::AddCall(const std::string& number, const std::string& name,
                                        const std::string& book, int status) {
   CallEntry call;
-  call.number = number.substr(0, kMaxCallText);
-  call.name = name.substr(0, kMaxCallText);
-  call.book = book.substr(0, kMaxCallText);
+  call.number = number;
+  call.name = name;
+  call.book = book;
   call.time = static_cast<std::uint32_t>(std::time(nullptr));
   call.status = status;
   m_calls.push_front(std::move(call));

@@ -73,12 +73,24 @@ TEST(PhoneArchiveTest, ReadsBackWhatItWrote) {
   }
   EXPECT_EQ(telephony::WritePhoneArchive(back), bytes);
 
-  // A text too long for the log's buffers is cut as it is written.
-  PhoneArchive longName;
-  longName.calls = {{"1", std::string(300, 'a'), "b", 0, 0}};
-  ASSERT_EQ(telephony::ReadPhoneArchive(telephony::WritePhoneArchive(longName), &back),
-            PhoneReadError::None);
-  EXPECT_EQ(back.calls[0].name, std::string(255, 'a'));
+  // Texts past 255 bytes (a caller's name joins three fields) in each longer
+  // length form, whole.
+  PhoneArchive longTexts;
+  longTexts.calls = {{"1", std::string(767, 'a'), "b", 0, 0},
+                     {std::string(0xFFFD, 'n'), "x", std::string(0xFFFE, 'b'), 0, 0},
+                     {"2", std::string(70000, 'c'), "", 0, 0}};
+  const std::vector<std::uint8_t> longBytes = telephony::WritePhoneArchive(longTexts);
+  EXPECT_EQ(longBytes[60], 1u);
+  EXPECT_EQ(std::vector<std::uint8_t>(longBytes.begin() + 62, longBytes.begin() + 65),
+            (std::vector<std::uint8_t>{0xFF, 0xFF, 0x02}));
+  ASSERT_EQ(telephony::ReadPhoneArchive(longBytes, &back), PhoneReadError::None);
+  ASSERT_EQ(back.calls.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(back.calls[i].number, longTexts.calls[i].number);
+    EXPECT_EQ(back.calls[i].name, longTexts.calls[i].name);
+    EXPECT_EQ(back.calls[i].book, longTexts.calls[i].book);
+  }
+  EXPECT_EQ(telephony::WritePhoneArchive(back), longBytes);
 }
 
 TEST(PhoneArchiveTest, BadBytesAreRefusedAndLoseNothingHeld) {
@@ -110,10 +122,13 @@ TEST(PhoneArchiveTest, BadBytesAreRefusedAndLoseNothingHeld) {
        PhoneReadError::Truncated},
       {"a count the bytes cannot hold", header(0xFFFFFFFFu), PhoneReadError::Truncated},
       {"text longer than its bytes", with(header(1), "\x20" + room), PhoneReadError::Truncated},
-      {"long text form", with(header(1), std::string("\xFF\x00\x01", 3) + room),
-       PhoneReadError::BadText},
-      {"widest form", with(header(1), std::string("\xFF\xFF\xFF\x00\x01\x00\x00", 7) + room),
-       PhoneReadError::BadText},
+      {"long text form past the bytes", with(header(1), std::string("\xFF\x00\x01", 3) + room),
+       PhoneReadError::Truncated},
+      {"widest form past the bytes",
+       with(header(1), std::string("\xFF\xFF\xFF\x00\x01\x00\x00", 7) + room),
+       PhoneReadError::Truncated},
+      {"widest form's length cut", with(header(1), std::string("\xFF\xFF\xFF\x00", 4)),
+       PhoneReadError::Truncated},
       {"wide text marker", with(header(1), std::string("\xFF\xFE\xFF", 3) + room),
        PhoneReadError::BadText},
       {"bytes after the calls", with(good, "x"), PhoneReadError::TrailingBytes},
