@@ -71,6 +71,8 @@ constexpr int kIdSearchRecords = 32805;
 constexpr int kIdChangeRecords = 32806;
 constexpr int kIdSetIndex = 32807;
 constexpr int kIdLink = 32818;
+// "CID": a call-log view's; in any other view nothing handles it.
+constexpr int kIdCallerId = 32802;
 constexpr int kIdImportExport = 32822;
 // The server view's commands.
 constexpr int kIdStartListening = 32808;
@@ -289,6 +291,7 @@ void CCorvellaFrame::AddAccelerators() {
                     {kIdChangeRecords, "&Change Records"},
                     {kIdFormatFields, "&Format Fields"},
                     {kIdSetIndex, "Set &Index"},
+                    {kIdCallerId, "CID"},
                     {kIdViewAccounts, "View &Accounts"}});
   // A server view's Font is a View command, before View Accounts; in the
   // other views it stays in Book.

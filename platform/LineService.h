@@ -41,6 +41,14 @@ inline constexpr std::int32_t LINEERR_RESOURCEUNAVAIL = -14;
 inline constexpr std::int32_t LINEERR_REINIT = -15;
 inline constexpr std::int32_t LINEERR_UNINITIALIZED = -16;
 inline constexpr std::int32_t LINEERR_CALLUNAVAIL = -17;
+// Errors of a service's set-up, which this line service never returns; they
+// have their texts all the same.
+inline constexpr std::int32_t LINEERR_INIFILECORRUPT = -18;
+inline constexpr std::int32_t LINEERR_INVALCARD = -19;
+inline constexpr std::int32_t LINEERR_INVALLOCATION = -20;
+inline constexpr std::int32_t LINEERR_NODRIVER = -21;
+inline constexpr std::int32_t LINEERR_STRUCTURETOOSMALL = -22;
+inline constexpr std::int32_t LINEERR_NOMULTIPLEINSTANCE = -23;
 
 // API versions: major in the high word, minor in the low word.
 inline constexpr std::uint32_t kLineApiVersion13 = 0x00010003;

@@ -80,12 +80,18 @@ const char* CTapiLine::LineErrorText(std::int32_t code) {
       return "Line error : Incompatible API version.";
     case LINEERR_INCOMPATIBLEEXTVERSION:
       return "Line error : incopatible extwension version.";
+    case LINEERR_INIFILECORRUPT:
+    case LINEERR_INVALCARD:
+    case LINEERR_INVALLOCATION:
+      return "Line error : values in INI file are invalid.";
     case LINEERR_INVALAPPHANDLE:
       return "Line error : invalid APP handle.";
     case LINEERR_INVALPOINTER:
       return "Line error : invalid pointer.";
     case LINEERR_NODEVICE:
       return "Line error : no device.";
+    case LINEERR_NODRIVER:
+      return "Line error : problems with your Telephony device driver.";
     case LINEERR_NOMEM:
       return "Line error : Out of memory, Cancelling action.";
     case LINEERR_OPERATIONFAILED:
@@ -94,8 +100,12 @@ const char* CTapiLine::LineErrorText(std::int32_t code) {
       return "Line error : operation unavailable.";
     case LINEERR_RESOURCEUNAVAIL:
       return "Line error : TAPI resource is unavailable at this time.";
+    case LINEERR_STRUCTURETOOSMALL:
+      return "Line error : structure too small.";
     case LINEERR_UNINITIALIZED:
       return "Line error : uninitialized.";
+    case LINEERR_NOMULTIPLEINSTANCE:
+      return "Line error : Remove one of the copies of Telephony driver.";
     default:
       return "Line error : Unidentified TAPI error...";
   }

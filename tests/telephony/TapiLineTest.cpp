@@ -359,4 +359,30 @@ TEST_F(TapiLineTest, ReinitShutsTheServiceDownAndTheNextDialStartsItAgain) {
   EXPECT_EQ(provider.Dialed().size(), 1u);
 }
 
+TEST(LineErrorTextTest, EveryErrorHasItsText) {
+  using telephony::CTapiLine;
+  const std::pair<std::int32_t, const char*> texts[] = {
+      {platform::LINEERR_BADDEVICEID, "Line error : Bad device ID."},
+      {platform::LINEERR_INCOMPATIBLEAPIVERSION, "Line error : Incompatible API version."},
+      {platform::LINEERR_INCOMPATIBLEEXTVERSION, "Line error : incopatible extwension version."},
+      {platform::LINEERR_INIFILECORRUPT, "Line error : values in INI file are invalid."},
+      {platform::LINEERR_INVALCARD, "Line error : values in INI file are invalid."},
+      {platform::LINEERR_INVALLOCATION, "Line error : values in INI file are invalid."},
+      {platform::LINEERR_INVALAPPHANDLE, "Line error : invalid APP handle."},
+      {platform::LINEERR_INVALPOINTER, "Line error : invalid pointer."},
+      {platform::LINEERR_NODEVICE, "Line error : no device."},
+      {platform::LINEERR_NODRIVER, "Line error : problems with your Telephony device driver."},
+      {platform::LINEERR_NOMEM, "Line error : Out of memory, Cancelling action."},
+      {platform::LINEERR_OPERATIONFAILED, "Line error : TAPI operation failed."},
+      {platform::LINEERR_OPERATIONUNAVAIL, "Line error : operation unavailable."},
+      {platform::LINEERR_RESOURCEUNAVAIL, "Line error : TAPI resource is unavailable at this time."},
+      {platform::LINEERR_STRUCTURETOOSMALL, "Line error : structure too small."},
+      {platform::LINEERR_UNINITIALIZED, "Line error : uninitialized."},
+      {platform::LINEERR_NOMULTIPLEINSTANCE,
+       "Line error : Remove one of the copies of Telephony driver."},
+      {platform::LINEERR_ALLOCATED, "Line error : Unidentified TAPI error..."},
+  };
+  for (const auto& [code, text] : texts) EXPECT_STREQ(CTapiLine::LineErrorText(code), text) << code;
+}
+
 }  // namespace

@@ -8,6 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -211,6 +214,42 @@ TEST_F(CallLogAppTest, ALogClosedWhileListeningStopsItsMonitor) {
   EXPECT_EQ(OpenLog(bad), nullptr);
   ASSERT_EQ(boxes.Count(), 1u);
   EXPECT_EQ(boxes.Last()->text, "Error reading calls.");
+}
+
+TEST_F(CallLogAppTest, TheViewMenusCidListensOnlyInACallLog) {
+  QMainWindow* frame = app->Frame();
+  QMenu* view = nullptr;
+  for (QAction* a : frame->menuBar()->actions())
+    if (a->text() == QStringLiteral("&View")) view = a->menu();
+  ASSERT_NE(view, nullptr);
+  QAction* cid = nullptr;
+  for (QAction* a : view->actions())
+    if (a->text() == QStringLiteral("CID")) cid = a;
+  ASSERT_NE(cid, nullptr);
+  // Opens the View menu with its key and clicks CID when it is enabled.
+  auto chooseCid = [&] {
+    QApplication::setActiveWindow(frame);
+    QTest::keyClick(frame, Qt::Key_V, Qt::AltModifier);
+    EXPECT_TRUE(PumpUntil([&] { return view->isVisible(); }));
+    const bool enabled = cid->isEnabled();
+    if (enabled) {
+      QTest::mouseClick(view, Qt::LeftButton, {}, view->actionGeometry(cid).center());
+    } else {
+      QTest::keyClick(view, Qt::Key_Escape);
+      QTest::keyClick(frame, Qt::Key_Escape);
+    }
+    return enabled;
+  };
+  // A book's view does not handle it.
+  EXPECT_FALSE(chooseCid());
+
+  CPhoneView* log = OpenLog({});
+  ASSERT_NE(log, nullptr);
+  ASSERT_TRUE(chooseCid());
+  ASSERT_TRUE(modem.WaitForCommand("AT#CID=1", std::chrono::seconds(10)));
+  EXPECT_TRUE(log->MonitorRunning());
+  ASSERT_TRUE(chooseCid());
+  ASSERT_TRUE(PumpUntil([&] { return !log->MonitorRunning(); }));
 }
 
 }  // namespace
