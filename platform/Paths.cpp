@@ -135,7 +135,7 @@ bool MakeDirectories(const std::string& directory) {
   if (DirectoryExists(directory)) return true;
   const std::string parent = FolderOfPath(directory);
   if (!parent.empty() && parent != directory && !MakeDirectories(parent)) return false;
-  return ::mkdir(directory.c_str(), 0755) == 0 || DirectoryExists(directory);
+  return ::mkdir(directory.c_str(), 0777) == 0 || DirectoryExists(directory);
 }
 
 void SetProgramPathForTesting(std::string path) {

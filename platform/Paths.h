@@ -37,8 +37,8 @@ void SetProgramPathForTesting(std::string path);
 // As SetProgramPathForTesting(directory + "/corvella").
 void SetProgramDirectoryForTesting(const std::string& directory);
 
-// Creates a folder and its missing parents (mode 0755 or as the umask
-// allows); true when it exists afterwards.
+// Creates a folder and its missing parents (mode 0777 less the umask); true
+// when it exists afterwards.
 bool MakeDirectories(const std::string& directory);
 bool FileExists(const std::string& path);
 // True when both paths name one existing file or folder.

@@ -1,7 +1,11 @@
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 namespace {
 
@@ -40,6 +44,24 @@ TEST(Paths, Helpers) {
   EXPECT_EQ(ReplaceExtension("/opt/corvella", "ini"), "/opt/corvella.ini");
   EXPECT_EQ(ReplaceExtension("/opt/app.d/corvella", "ini"), "/opt/app.d/corvella.ini");
   EXPECT_EQ(ReplaceExtension("/a/b.tar.gz", "ini"), "/a/b.tar.ini");
+}
+
+TEST(Paths, NewFoldersTakeTheUmask) {
+  char pattern[] = "/tmp/corvella-paths-XXXXXX";
+  const std::string root = ::mkdtemp(pattern);
+  for (const mode_t umask : {mode_t{077}, mode_t{022}, mode_t{002}}) {
+    const std::string folder = root + "/a" + std::to_string(umask) + "/b";
+    const mode_t previous = ::umask(umask);
+    const bool made = MakeDirectories(folder);
+    ::umask(previous);
+    ASSERT_TRUE(made) << folder;
+    struct stat info {};
+    for (const std::string& path : {FolderOfPath(folder), folder}) {
+      ASSERT_EQ(::stat(path.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0777, 0777 & ~umask) << path;
+    }
+  }
+  std::filesystem::remove_all(root);
 }
 
 TEST(Paths, CurrentDirectory) {
