@@ -367,6 +367,10 @@ void CPreviewDlg::LoadReport(bool fromList) {
     ComputePageSize();
     m_hBar->setValue(m_pLayout->scrollX);
     m_vBar->setValue(m_pLayout->scrollY);
+    // The bars keep a stored offset on the page; one past its end would
+    // leave every item out of reach.
+    m_pLayout->scrollX = m_hBar->value();
+    m_pLayout->scrollY = m_vBar->value();
   }
   FillUnplacedList();
   SetRecordMode();

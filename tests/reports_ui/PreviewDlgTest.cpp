@@ -148,6 +148,31 @@ TEST_F(DesignerTest, ItemsTakenOffThePageReturnWhereTheirKindPutsThem) {
   }
 }
 
+// Scroll offsets stored past the page's ends come back on the page.
+TEST_F(DesignerTest, StoredScrollOffsetsOffThePageAreBroughtBack) {
+  reports::ReportLayout layout;
+  layout.Reset({"Last"});
+  layout.scrollX = 100000;
+  layout.scrollY = -5000;
+  layout.items[0].placed = 1;
+  layout.items[0].rect = {100, 100, 200, 120};
+  std::string error;
+  ASSERT_TRUE(reports::ReportLibrary(dir.path().string()).Save("far.rpt", layout, &error))
+      << error;
+  auto& d = Open();
+  EXPECT_EQ(d.Layout().scrollY, 0);
+  EXPECT_EQ(d.Layout().scrollX, d.PageWidth() + d.DesignRect().left - d.DesignRect().right);
+  // The left arrow moves it at once, and back at the start the item is hit
+  // where it was stored.
+  QScrollBar* bar = d.HorizontalBar();
+  const int limit = d.Layout().scrollX;
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(3, bar->height() / 2));
+  EXPECT_EQ(d.Layout().scrollX, limit - 10);
+  for (int i = 0; i < 100 && d.Layout().scrollX > 0; ++i)
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(3, bar->height() / 2));
+  EXPECT_EQ(reports::HitTest(d.Layout(), 150, 110), 0);
+}
+
 // With a long list a picture goes back one place before its number: not in
 // slot order.
 TEST_F(DesignerTest, APictureTakenOffAFullPageGoesBeforeItsNumber) {
