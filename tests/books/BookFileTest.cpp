@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -498,6 +499,26 @@ TEST_F(BookFileTest, WriteErrorKeepsTheOldFile) {
   // The next save succeeds.
   EXPECT_EQ(SaveAndWait(book), true);
   EXPECT_EQ(CBookFile(path_).Open(&window), true);
+}
+
+TEST_F(BookFileTest, ANewBookTakesTheUmaskASavedOneKeepsItsMode) {
+  const auto modeOf = [this] {
+    struct stat info {};
+    return ::stat(path_.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  };
+  const mode_t previous = ::umask(077);
+  SaveNewBook({"private"});
+  EXPECT_EQ(modeOf(), 0600u);
+  ASSERT_EQ(::chmod(path_.c_str(), 0640), 0);
+  {
+    CBookFile book(path_);
+    RecordingBookWindow window;
+    ASSERT_TRUE(OpenAndLoad(book, window));
+    AddNamed(book, "shared");
+    EXPECT_EQ(SaveAndWait(book), true);
+  }
+  ::umask(previous);
+  EXPECT_EQ(modeOf(), 0640u);
 }
 
 TEST_F(BookFileTest, SaveWhileLoadingSaysWhy) {
