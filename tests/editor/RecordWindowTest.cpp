@@ -793,6 +793,28 @@ TEST_F(RecordWindowTest, LinkInsertionIsRefusedWithAMessageWhenItCannotBeStored)
   EXPECT_EQ(boxes.Count(), 2u);
 }
 
+// Links are code-page text: a file name beyond ASCII is stored as such, one
+// the code page cannot hold is refused before anything is stored or shown.
+TEST_F(RecordWindowTest, LinksNamedBeyondAsciiAreStoredOrRefusedWithAMessage) {
+  const RecordId id = AddRecord(book, "Adams");
+  ShowRecord(id);
+  Sheet().Tabs()->setCurrentIndex(6);
+  auto* insert = Sheet().LinksPage()->findChild<QPushButton*>(QStringLiteral("linkInsert"));
+  AnswerFileDialog(QStringLiteral("/files/日本.txt"));
+  Click(insert);
+  ASSERT_EQ(boxes.Count(), 1u);
+  EXPECT_NE(boxes.Last()->text.find("cannot be stored"), std::string::npos);
+  EXPECT_TRUE(StoredLinks(id).empty());
+  EXPECT_TRUE(book.shownLinks.empty());
+
+  AnswerFileDialog(QStringLiteral("/files/größe.txt"));
+  Click(insert);
+  const std::vector<std::string> stored{"/files/gr\xF6\xDF" "e.txt"};
+  EXPECT_EQ(StoredLinks(Sheet().CurrentRecordId()), stored);
+  EXPECT_EQ(ListTexts(), stored);
+  EXPECT_EQ(boxes.Count(), 1u);
+}
+
 TEST_F(RecordWindowTest, EditAndInsertShowTheFileInTheBooksLinkedFilesWindow) {
   const RecordId id = AddRecord(book, "Adams", {"/files/letter.txt", "/files/missing.txt"});
   ShowRecord(id);

@@ -22,6 +22,7 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/MainFrame.h"
 #include "platform/ui/RecentFileList.h"
+#include "platform/ui/WidgetText.h"
 #include "platform/ui/StandardCommands.h"
 #include "platform/ui/View.h"
 
@@ -363,6 +364,28 @@ TEST_F(DocViewTest, RecentFilesKeepSixNewestInTheirFile) {
   EXPECT_EQ(manager->OpenRecentFile(1), nullptr);
   EXPECT_EQ(manager->RecentFiles()->Entries().size(), 5u);
   EXPECT_EQ(manager->RecentFiles()->Entries()[1], paths[6]);
+}
+
+// The list's file holds code-page text: a name beyond ASCII is stored in it
+// and opens again; one the code page cannot hold is not listed at all.
+TEST_F(DocViewTest, RecentFilesNamedBeyondAsciiAreStoredAsCodePageText) {
+  const std::string profile = dir.filePath(QStringLiteral("Corvella.ini")).toStdString();
+  manager->SetRecentFiles(std::make_unique<RecentFileList>(profile, 6));
+  const QString german = MakeFile(QStringLiteral("größe.zq"));
+  const QString japanese = MakeFile(QStringLiteral("日本.zq"));
+  for (const QString& path : {german, japanese}) {
+    Document* document = manager->OpenDocumentFile(path);
+    ASSERT_NE(document, nullptr);
+    manager->Close(document);
+    Flush();
+  }
+  EXPECT_EQ(manager->RecentFiles()->Entries(), std::vector<QString>{german});
+  EXPECT_EQ(ReadProfileString(profile, "Recent File List", "File1", ""),
+            platform::ui::ToAnsi(german));
+  RecentFileList reloaded(profile, 6);
+  reloaded.Load();
+  EXPECT_EQ(reloaded.Entries(), std::vector<QString>{german});
+  EXPECT_NE(manager->OpenRecentFile(0), nullptr);
 }
 
 TEST_F(DocViewTest, ActiveDocumentStaysWhileToolWindowHasFocus) {
