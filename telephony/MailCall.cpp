@@ -49,14 +49,27 @@ std::string_view MailResultWord(int result) {
   }
 }
 
-std::string MailDisplayName(const books::RecordBuffer& record) {
-  std::string name(books::BufferFieldText(record, kFirstNameField));
+namespace {
+
+std::string JoinDisplayName(std::string_view first, std::string_view last,
+                            std::string_view company) {
+  std::string name;
+  name.reserve(first.size() + last.size() + company.size() + 2);
+  name.append(first);
   name.push_back(' ');
-  name.append(books::BufferFieldText(record, kLastNameField));
+  name.append(last);
   name.push_back(' ');
-  name.append(books::BufferFieldText(record, kCompanyField));
+  name.append(company);
   if (name.size() > kMaxDisplayName) name.resize(kMaxDisplayName);
   return name;
+}
+
+}  // namespace
+
+std::string MailDisplayName(const books::RecordBuffer& record) {
+  return JoinDisplayName(books::BufferFieldText(record, kFirstNameField),
+                         books::BufferFieldText(record, kLastNameField),
+                         books::BufferFieldText(record, kCompanyField));
 }
 
 std::string OriginatorName(std::string_view from) {
@@ -102,30 +115,22 @@ std::vector<PreparedMail> PrepareMail(books::RecordStore& store, const books::Bo
   // A book without a field of the page's formats has nothing to send to.
   if (job.field < 0 || job.field > books::kNotesField) return mails;
   const std::string type = MailAddressType(fields, job);
-  std::unique_ptr<books::RecordBuffer> record = books::NewRecordBuffer();
+  std::shared_lock lock(store.Mutex());
   for (const CallLogBook::Row& row : rows) {
-    {
-      // Most rows of a whole index may have nothing to send to: only those
-      // that have are read whole.
-      std::shared_lock lock(store.Mutex());
-      if (store.FieldText(row.id, job.field).empty()) continue;
-      if (store.ReadRecord(row.id, record.get()) == 0) continue;
-    }
-    std::string text(books::BufferFieldText(*record, job.field));
+    const std::string_view field = store.FieldText(row.id, job.field);
+    // Texts end at their first zero byte, as the record buffer reads them.
+    std::string text(field.substr(0, field.find('\0')));
     if (text.empty()) continue;
     PreparedMail mail;
     mail.id = row.id;
-    platform::MailMessage& message = mail.message;
-    message.subject = job.subject;
-    message.originatorName = OriginatorName(job.from);
-    message.to.name = MailDisplayName(*record);
-    message.attachmentPath = job.attachment;
-    message.receiptRequested = true;
+    mail.to.name = JoinDisplayName(store.FieldText(row.id, kFirstNameField),
+                                   store.FieldText(row.id, kLastNameField),
+                                   store.FieldText(row.id, kCompanyField));
     if (job.fax && job.translate)
-      job.translate(text, std::string(books::BufferFieldText(*record, kCountryField)));
+      job.translate(text, std::string(store.FieldText(row.id, kCountryField)));
     const std::optional<std::string> address = MailAddress(type, text);
     mail.addressFits = address.has_value();
-    message.to.address = address ? *address : type + ":" + text;
+    mail.to.address = address ? *address : type + ":" + text;
     mails.push_back(std::move(mail));
   }
   return mails;
@@ -139,6 +144,7 @@ MailJobResult SendPreparedMail(books::RecordStore& store, const books::BookField
       StringText(job.fax ? StringId::kFaxCallsSection : StringId::kMailCallsSection);
   const std::uint32_t stampCode = job.fax ? books::kCodeLastFax : books::kCodeLastEMail;
   const int column = fields.FieldOfColumn(1);
+  const std::string originator = OriginatorName(job.from);
   for (std::size_t i = 0; i < mails.size(); ++i) {
     if (hooks.stopRequested && hooks.stopRequested()) {
       result.stopped = true;
@@ -146,8 +152,13 @@ MailJobResult SendPreparedMail(books::RecordStore& store, const books::BookField
     }
     if (hooks.starting) hooks.starting(i, mails.size());
     const PreparedMail& mail = mails[i];
-    const int sent =
-        mail.addressFits ? port.SendMail(mail.message) : platform::kMailInvalidRecipient;
+    platform::MailMessage message;
+    message.subject = job.subject;
+    message.originatorName = originator;
+    message.to = mail.to;
+    message.attachmentPath = job.attachment;
+    message.receiptRequested = true;
+    const int sent = mail.addressFits ? port.SendMail(message) : platform::kMailInvalidRecipient;
     // Without a program nothing was tried: that is no result to log.
     if (sent == platform::kMailLoginFailure) {
       result.noProgram = true;
@@ -159,8 +170,8 @@ MailJobResult SendPreparedMail(books::RecordStore& store, const books::BookField
     books::RecordId id = mail.id;
     if (job.logCalls) {
       const std::string line =
-          MailLogLine(platform::LocalTimeNow(), job.numberText, sent, mail.message.to.name,
-                      mail.message.to.address, job.attachment);
+          MailLogLine(platform::LocalTimeNow(), job.numberText, sent, mail.to.name,
+                      mail.to.address, job.attachment);
       // Only a message that went stamps its date.
       const CallLogResult logged =
           LogCallInStore(store, fields, mail.id, header, line,

@@ -66,16 +66,17 @@ struct MailJob {
   std::function<void(std::string& number, const std::string& country)> translate;
 };
 
-// One message to one row's record, built from the record as it stood when
-// the send began.
+// The recipient of one message: a row's record as it stood when the send
+// began.
 struct PreparedMail {
   books::RecordId id = 0;
-  platform::MailMessage message;
+  platform::MailRecipient to;
   bool addressFits = true;  // false: refused as invalid, never cut short
 };
 
-// The messages for the rows (in row order): one for each record whose chosen
-// field is not empty. Takes the store's shared lock.
+// The recipients for the rows (in row order): one for each record whose
+// chosen field is not empty. Takes the store's shared lock; reads only the
+// fields it needs, so that a whole index is prepared quickly.
 std::vector<PreparedMail> PrepareMail(books::RecordStore& store, const books::BookFields& fields,
                                       const MailJob& job,
                                       const std::vector<CallLogBook::Row>& rows);

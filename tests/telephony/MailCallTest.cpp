@@ -7,12 +7,16 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 #include "books/FieldFormat.h"
 #include "platform/LocalTime.h"
+#include "platform/ManualCommandBus.h"
 #include "platform/MailPort.h"
 #include "platform/services/SendmailPort.h"
 #include "telephony/MailCall.h"
+#include "telephony/MailRun.h"
 #include "tests/support/CapturingSendmail.h"
 #include "tests/support/IndexedCallLogBook.h"
 #include "tests/support/TempDir.h"
@@ -319,6 +323,66 @@ TEST_F(MailCallTest, TextsTooLongForTheRecipientBlock) {
   EXPECT_EQ(OriginatorName("From : Jane Roe"), "Jane Roe");
   EXPECT_EQ(OriginatorName("1234567"), "");
   EXPECT_EQ(OriginatorName("12345678"), "8");
+}
+
+// A run on a worker of the book: what its window hears, in order, and a
+// stop, by Hang Up or by the book's workers being stopped as the book
+// closes, that waits for the message on its way.
+class RecordingRunWindow : public MailRunWindow {
+ public:
+  void MailProgress(std::size_t next, std::size_t total) override {
+    heard.push_back("next " + std::to_string(next) + " of " + std::to_string(total));
+  }
+  void MailRowDone(books::RecordId oldId, const books::IndexRow& row) override {
+    heard.push_back("row " + std::to_string(oldId) + (row.id != oldId ? " replaced" : ""));
+  }
+  void MailRunEnded(const MailJobResult& result) override {
+    heard.push_back("ended, " + std::to_string(result.delivered) + " delivered");
+  }
+  std::vector<std::string> heard;
+};
+
+TEST_F(MailCallTest, ARunOnAWorkerStopsAfterTheMessageOnItsWay) {
+  test_files::CapturingSendmail held(dir, "held-sendmail", true);
+  settings.sendmailPath = held.Path();
+  const books::RecordId first = AddPerson("John", "Smith", "john@example.com");
+  AddPerson("Ann", "Jones", "ann@example.com");
+  const std::pair<const char*, std::function<void(MailRun&)>> stops[] = {
+      {"hang up", [](MailRun& run) { run.RequestStop(); }},
+      {"the book closes", [&](MailRun&) { book.workers.RequestStopAll(); }},
+  };
+  int runs = 0;
+  for (const auto& [what, stop] : stops) {
+    SCOPED_TRACE(what);
+    platform::ManualCommandBus bus;
+    platform::ScopedCommandBus scoped(bus);
+    book.modified = false;
+    RecordingRunWindow window;
+    std::vector<PreparedMail> mails =
+        PrepareMail(book.store, book.fields, job, book.IndexRows(true));
+    const books::RecordId sentTo = mails[0].id;
+    std::shared_ptr<MailRun> run = MailRun::Start(
+        book, std::make_shared<CSendmailPort>(settings), job, std::move(mails), &window);
+    EXPECT_TRUE(book.modified);  // before any record has changed
+    ASSERT_TRUE(bus.RunUntil([&] { return held.Runs() == runs + 1; }, std::chrono::seconds(20)));
+    stop(*run);
+    held.Release(++runs);
+    const MailJobResult result = run->Wait();
+    book.workers.JoinAll();
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.delivered, 1u);
+    ASSERT_EQ(result.replaced.size(), 1u);
+    EXPECT_EQ(result.replaced[0].first, sentTo);
+    bus.RunPending();
+    EXPECT_EQ(window.heard, (std::vector<std::string>{"next 0 of 2",
+                                                      "row " + std::to_string(sentTo) + " replaced",
+                                                      "ended, 1 delivered"}));
+    ShowMailResult(book, result);
+  }
+  EXPECT_EQ(held.Runs(), 2);
+  EXPECT_NE(book.rows[0].id, first);
+  EXPECT_EQ(book.Field(book.rows[0].id, books::kNotesField).find("[Mail Calls]\r\n"), 0u);
+  EXPECT_EQ(book.Field(book.rows[1].id, books::kNotesField), "");
 }
 
 }  // namespace
