@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -199,21 +200,23 @@ TEST(StoredRecord, LengthBeyondTheDataLimitIsReported) {
 // Builds an image by hand: the given header fields and data bytes.
 Bytes Image(std::uint8_t field0, std::uint16_t notes, std::uint16_t dataLength,
             std::uint16_t linksLength, const Bytes& data) {
-  Bytes image(kRecordHeaderSize, 0);
+  // Sized once: gcc 12 at -O3 takes a growing insert for an overflow.
+  Bytes image(kRecordHeaderSize + data.size(), 0);
   image[0] = field0;
   StoreU16(image.data() + kNotesLengthOffset, notes);
   SetImageDataLength(image.data(), dataLength);
   SetImageLinksLength(image.data(), linksLength);
-  image.insert(image.end(), data.begin(), data.end());
+  std::copy(data.begin(), data.end(), image.begin() + kRecordHeaderSize);
   return image;
 }
 
 TEST(StoredRecord, CheckRejectsBadImagesWhole) {
   const Bytes oneLink = Concat({"ab", std::string("\x01\x00\x03\x00", 4), "xyz"});  // 2 + 7
-  Bytes longLink = {1, 0};
-  longLink.push_back(365 & 0xFF);
-  longLink.push_back(365 >> 8);
-  longLink.resize(longLink.size() + 365, 'l');
+  Bytes longLink(4 + 365, 'l');
+  longLink[0] = 1;
+  longLink[1] = 0;
+  longLink[2] = 365 & 0xFF;
+  longLink[3] = 365 >> 8;
   const struct {
     const char* name;
     Bytes image;
