@@ -8,7 +8,7 @@ packages=(
   # the build and the tests (the fuzz targets need clang's runtime)
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-multimedia-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
   # the program: its SVG icon, a font for the offscreen platform, and
   # metric-compatible faces for the fonts books name (Arial)
   libqt6svg6 fonts-dejavu-core fonts-liberation2
