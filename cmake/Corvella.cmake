@@ -10,7 +10,6 @@ endif()
 string(TOLOWER "${CORVELLA_SANITIZE}" corvella_sanitize)
 set(CORVELLA_THREAD_SANITIZER OFF)
 if(corvella_sanitize STREQUAL "thread")
-  # Only the tests marked THREADS are built: the core and the workers.
   set(CORVELLA_THREAD_SANITIZER ON)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
@@ -49,21 +48,23 @@ endfunction()
 
 # corvella_test(<name> SOURCES ... LIBS ... [QT] [THREADS])
 # A GoogleTest program registered with CTest; QT tests run on the offscreen
-# platform so that no display is needed. THREADS tests (the core and the
-# workers) also run under ThreadSanitizer, which builds only them.
+# platform so that no display is needed, with the real command bus installed.
+# THREADS marks the tests of the core's threads and the workers
+# (`ctest -L threads`); every test runs under ThreadSanitizer.
 function(corvella_test name)
   cmake_parse_arguments(T "QT;THREADS" "" "SOURCES;LIBS" ${ARGN})
-  if(CORVELLA_THREAD_SANITIZER AND NOT T_THREADS)
-    return()
-  endif()
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${CORVELLA_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(T_QT)
-    target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets)
+    target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets corvella_platform_ui)
     target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/QtTestMain.cpp)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  if(CORVELLA_THREAD_SANITIZER)
+    target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/TsanClone.cpp)
+    target_link_libraries(${name} PRIVATE ${CMAKE_DL_LIBS})
   endif()
   add_test(NAME ${name} COMMAND ${name})
   if(T_THREADS)

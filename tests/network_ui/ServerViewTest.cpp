@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include "network/ui/RPCDoc.h"
 #include "network/ui/RPCUsersDlg.h"
 #include "network/ui/RPCView.h"
+#include "platform/CommandBus.h"
 #include "platform/LittleEndian.h"
 #include "platform/LocalTime.h"
 #include "platform/ProfileFile.h"
@@ -154,8 +156,10 @@ class ServerViewTest : public AppTest {
   }
   static std::shared_ptr<network::ServerViewLink> LinkTo(CRPCView* view) {
     return network::ServerViewLink::Make(
-        [view](std::function<void()> call) {
-          QMetaObject::invokeMethod(view, std::move(call), Qt::QueuedConnection);
+        [view = QPointer<CRPCView>(view)](std::function<void()> call) {
+          platform::GetCommandBus().Post([view, call = std::move(call)] {
+            if (view) call();
+          });
         },
         view);
   }
