@@ -22,6 +22,6 @@ MSG
   exit 1
 fi
 scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target corvella
 exec build/release/app/corvella "${arguments[@]}"

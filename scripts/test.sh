@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the normal build with CTest, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the core and worker tests
-# under ThreadSanitizer, and a short run of each fuzz target. Its last line
-# says whether everything passed; a failing build or test stops it earlier,
-# with the failure shown above.
+# Builds and runs every test: the normal (Release) build with CTest, run as
+# root also as a user who is neither root nor in group dip; the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and under
+# ThreadSanitizer; and a short run of each fuzz target. Its last line says
+# whether everything passed; a failing build or test stops it earlier, with
+# the failure shown above.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -12,9 +13,34 @@ jobs=$(nproc)
 fuzz_seconds=${CORVELLA_FUZZ_SECONDS:-20}
 
 echo "== normal build and tests"
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+# A test holds for whoever runs it: as root, the same tests run once more as
+# an unprivileged user (nobody, or CORVELLA_TEST_USER), who owns the build
+# folder for the run as a user owns a build of their own.
+if [ "$(id -u)" -eq 0 ]; then
+  test_user=${CORVELLA_TEST_USER:-nobody}
+  echo "== normal tests as $test_user, neither root nor in group dip"
+  if id -nG "$test_user" | tr ' ' '\n' | grep -qx dip; then
+    echo "$test_user is in group dip; set CORVELLA_TEST_USER to a user who is not" >&2
+    exit 1
+  fi
+  if ! runuser -u "$test_user" -- test -r "$PWD/CMakeLists.txt" -a -x "$PWD/build"; then
+    echo "$test_user cannot read $PWD: give others read access to the tree" >&2
+    exit 1
+  fi
+  owner=$(stat -c %u:%g build/release)
+  test_home=$(mktemp -d)
+  restore() { chown -R "$owner" build/release; rm -rf "$test_home"; }
+  trap restore EXIT
+  chown -R "$test_user": build/release "$test_home"
+  runuser -u "$test_user" -- env HOME="$test_home" \
+    ctest --test-dir build/release --output-on-failure -j "$jobs"
+  restore
+  trap - EXIT
+fi
 
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -25,12 +51,12 @@ LSAN_OPTIONS=suppressions=$PWD/tests/support/lsan.supp \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-echo "== core and worker tests under ThreadSanitizer"
+echo "== tests under ThreadSanitizer"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DCORVELLA_SANITIZE=thread -DCORVELLA_BENCH=OFF
 cmake --build build/tsan -j "$jobs"
 TSAN_OPTIONS="suppressions=$PWD/tests/support/tsan.supp second_deadlock_stack=1" \
-  ctest --test-dir build/tsan --output-on-failure -j "$jobs" -L threads
+  ctest --test-dir build/tsan --output-on-failure -j "$jobs"
 
 echo "== fuzz targets, ${fuzz_seconds}s each"
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

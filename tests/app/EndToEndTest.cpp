@@ -236,9 +236,9 @@ TEST(EndToEndTest, InstalledTreeStartsFindsItsDataAndKeepsSettingsInTheUsersFold
   ASSERT_TRUE(install.waitForFinished(120000));
   ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
   for (const char* installed :
-       {"bin/corvella", "share/corvella/Postal.Codes", "share/corvella/Sample.ZQ",
-        "share/applications/corvella.desktop", "share/mime/packages/corvella.xml",
-        "share/icons/hicolor/scalable/apps/corvella.svg"})
+       {"bin/corvella", "lib/libQXServer.so", "share/corvella/Postal.Codes",
+        "share/corvella/Sample.ZQ", "share/applications/corvella.desktop",
+        "share/mime/packages/corvella.xml", "share/icons/hicolor/scalable/apps/corvella.svg"})
     EXPECT_TRUE(QFile::exists(prefix + QLatin1Char('/') + QLatin1String(installed))) << installed;
 
   // A portable copy's settings beside the program give the starting values;
