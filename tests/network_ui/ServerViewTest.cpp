@@ -468,7 +468,8 @@ TEST_F(ServerViewTest, AHundredThousandAccountsListAtOnceWhileAClientCalls) {
   look.setInterval(20);
   QObject::connect(&look, &QTimer::timeout, [&] {
     auto* dialog = qobject_cast<CRPCUsersDlg*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
+    // Keys go to the list once it has the focus, as they do for the user.
+    if (dialog == nullptr || !dialog->List()->hasFocus()) return;
     look.stop();
     dialogOpen = true;
     QTreeView* list = dialog->List();
