@@ -35,7 +35,9 @@ std::optional<Rect> OnScreenRect(const Rect& rect) {
     }
   }
   if (best == nullptr) return std::nullopt;
-  return rect.MovedInside(ToRect(best->availableGeometry()));
+  const QRect area = best->availableGeometry();
+  if (wanted.contains(area)) return std::nullopt;
+  return rect.MovedInside(ToRect(area));
 }
 
 void PlaceChildFrame(QMdiSubWindow& frame, const Rect& screenRect) {

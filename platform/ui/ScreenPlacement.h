@@ -11,8 +11,9 @@ class QMdiSubWindow;
 namespace platform::ui {
 
 // Where a top-level window stored at rect goes: moved wholly inside the
-// available area of the screen it shares most with, and cut to that area's
-// size. None when it lies off every screen.
+// available area of the screen it shares most with. None when it lies off
+// every screen or covers all of that area (saved maximised, or nonsense):
+// such a window is maximised, or left where it would open.
 std::optional<Rect> OnScreenRect(const Rect& rect);
 
 // An MDI child frame stored at screenRect, by the rule of PlaceStoredChild:

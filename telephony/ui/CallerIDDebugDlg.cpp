@@ -23,7 +23,9 @@ CCallerIDDebugDlg::CCallerIDDebugDlg(CPhoneDoc& doc, QWidget* parent)
   if (!r.IsEmpty()) {
     const platform::Rect stored{r.left, r.top, r.left + width(), r.top + height()};
     if (const std::optional<platform::Rect> on = platform::ui::OnScreenRect(stored))
-      move(on->left, on->top);
+      setGeometry(on->left, on->top, on->Width(), on->Height());
+    else
+      resize(300, 200);
   }
   ShowCaption(doc.Settings().debugCaption != 0);
 }

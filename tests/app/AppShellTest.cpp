@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QTemporaryDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 
@@ -172,6 +174,22 @@ TEST_F(AppShellTest, LastWindowPositionPlacesOrMaximises) {
       EXPECT_EQ(app->Frame()->ScreenRect().Width(), expected.Width());
       EXPECT_EQ(app->Frame()->ScreenRect().Height(), expected.Height());
     }
+    app->Frame()->close();
+  }
+  // A rectangle above the screen comes back on it; one reaching far past
+  // every edge is maximised.
+  for (const char* value : {"100 -300 700 100", "-5000 -5000 100000 100000"}) {
+    SCOPED_TRACE(value);
+    std::remove(settingsPath.c_str());
+    WriteSetting(value);
+    MakeApp();
+    ASSERT_TRUE(app->InitInstance({}));
+    EXPECT_EQ(app->Frame()->isMaximized(), value[0] == '-');
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(app->Frame()->geometry()))
+        << app->Frame()->geometry().x() << "," << app->Frame()->geometry().y() << " "
+        << app->Frame()->geometry().width() << "x" << app->Frame()->geometry().height() << " in "
+        << screen.width() << "x" << screen.height();
     app->Frame()->close();
   }
 }
