@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/LocalTime.h"
@@ -198,6 +199,22 @@ TEST_F(SendmailPortTest, AProgramIsReadyOnlyWhereItCanBeRun) {
     settings.faxCommand = c.faxCommand;
     EXPECT_EQ(CSendmailPort(settings).ProgramReady(c.type), c.ready);
   }
+}
+
+// No shell stands between the port and the program: a path with blanks and
+// a semicolon is one program, and an address with shell syntax in it is one
+// argument, taken as it stands.
+TEST_F(SendmailPortTest, TheProgramRunsWithoutAShellItsArgumentsAList) {
+  const std::string odd = dir.File("send mail; touch pwned");
+  std::filesystem::copy_file(sendmail.Path(), odd);
+  settings.sendmailPath = odd;
+  CSendmailPort port(settings);
+  ASSERT_EQ(port.SendMail(Message("SMTP:`touch${IFS}pwned`$HOME@example.com")), kMailSuccess);
+  ASSERT_EQ(sendmail.Runs(), 1);
+  EXPECT_EQ(sendmail.Args(1),
+            (std::vector<std::string>{"-i", "--", "`touch${IFS}pwned`$HOME@example.com"}));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("pwned")));
+  EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
 
 TEST_F(SendmailPortTest, SendmailThatHangsIsStoppedAtTheTimeLimit) {
