@@ -12,7 +12,8 @@
 // the bitmap folder (id 39, "Bitmap Directory") and the label-printing font
 // face, height, weight and pitch-and-family (ids 301-304, "Label Font Face",
 // "Label Font Height", "Label Font Weight", "Label Font Pitch And Family"), and
-// the network server's TCP port (id 305, "Server Port").
+// the network server's TCP port and listen address (ids 305 and 306, "Server
+// Port", "Server Listen Address").
 
 #include <cstddef>
 #include <string>

@@ -15,6 +15,16 @@ std::uint16_t ServerTcpPort() {
                                   : platform::rpc::kDefaultTcpPort;
 }
 
+std::string ServerListenAddress() {
+  std::string address =
+      CSettings().GetText(StringId::kSettingsSection, StringId::kServerListenAddress, "", 255);
+  const auto first = address.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  address.erase(0, first);
+  address.erase(address.find_last_not_of(" \t") + 1);
+  return address;
+}
+
 bool IsLocalServerName(std::string_view serverName) {
   constexpr std::string_view kLocal = "local";
   return serverName.size() == kLocal.size() &&

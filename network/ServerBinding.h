@@ -14,6 +14,9 @@ namespace network {
 // The port of the settings (the runtime's default when the key is absent or
 // out of range).
 std::uint16_t ServerTcpPort();
+// The address the server listens on, from the settings key "Server Listen
+// Address": empty (the key absent or blank) for every interface.
+std::string ServerListenAddress();
 
 bool IsLocalServerName(std::string_view serverName);
 

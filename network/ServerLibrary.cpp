@@ -5,6 +5,7 @@
 #include <limits>
 #include <random>
 
+#include "platform/services/RpcCaller.h"
 #include "platform/services/RpcException.h"
 
 namespace network {
@@ -18,6 +19,12 @@ std::int32_t NewSessionId(const Sessions& sessions) {
     const std::int32_t id = pick(device);
     if (!sessions.contains(id)) return id;
   }
+}
+
+// Where a client called from, for its activity lines (nothing when the
+// procedures are called directly rather than over a connection).
+std::string From(const std::string& address) {
+  return address.empty() ? std::string() : " from " + address;
 }
 
 std::string Cut(const std::string& text, std::size_t n) {
@@ -41,11 +48,12 @@ std::int32_t ServerLibrary::RpcOpenSession(std::int32_t* sessionId, const std::s
   Session session;
   session.userName = Cut(userName, kUserNameLength);
   session.computerName = Cut(computerName, kComputerNameLength);
+  session.address = platform::rpc::CurrentCallerAddress();
   session.account = host_.RegisterClient(session.userName);
   if (session.account < 0) {
     // No account, no session: the client is told the server cannot serve it.
     host_.Activity("Session refused for " + session.userName + " on " + session.computerName +
-                   ": no room for another account");
+                   From(session.address) + ": no room for another account");
     throw platform::rpc::RpcFault(platform::rpc::kFaultRemoteNoMemory);
   }
   if (sessions_.size() >= kMaxSessions) {
@@ -60,9 +68,10 @@ std::int32_t ServerLibrary::RpcOpenSession(std::int32_t* sessionId, const std::s
   }
   session.opened = ++openings_;
   const std::int32_t id = NewSessionId(sessions_);
+  const std::string address = session.address;
   sessions_.emplace(id, std::move(session));
   host_.Activity("Session opened for " + Cut(userName, kUserNameLength) + " on " +
-                 Cut(computerName, kComputerNameLength));
+                 Cut(computerName, kComputerNameLength) + From(address));
   *sessionId = id;
   return 1;
 }
@@ -146,7 +155,8 @@ std::int32_t ServerLibrary::RpcSearchRecords(ServerSearchRequest* request) {
     session.streaming = true;
     session.lastFetch = limits_.now();
   }
-  host_.Activity("Search found " + std::to_string(found) + " records for " + session.userName);
+  host_.Activity("Search found " + std::to_string(found) + " records for " + session.userName +
+                 From(session.address));
   return 1;
 }
 
@@ -167,7 +177,8 @@ std::int32_t ServerLibrary::RpcGetRecordBlock(std::int32_t clientNumber, ServerR
   if (n < kRecordBlockSize) {
     // The short piece ends the stream: the delivery is complete.
     host_.RecordsSent(session.account, session.records);
-    host_.Activity("Sent " + std::to_string(session.records) + " records to " + session.userName);
+    host_.Activity("Sent " + std::to_string(session.records) + " records to " + session.userName +
+                   From(session.address));
     DropResult(session, false);
   }
   return static_cast<std::int32_t>(n);

@@ -65,6 +65,7 @@ class ServerLibrary : public ServerProcedures {
     std::int32_t account = -1;
     std::string userName;
     std::string computerName;
+    std::string address;  // where the client called from
     std::uint64_t opened = 0;  // order of opening, for eviction
     std::vector<std::uint8_t> stream;
     std::size_t sent = 0;

@@ -44,8 +44,10 @@ void QXServerThread::Run() {
   // Each way in is tried on its own: a server reachable by one still serves.
   int listening = 0;
   try {
-    const std::uint16_t port = server.ListenTcp(network::ServerTcpPort());
-    link_->AddActivity("Listening on TCP port " + std::to_string(port));
+    const std::string address = network::ServerListenAddress();
+    const std::uint16_t port = server.ListenTcpOn(address, network::ServerTcpPort());
+    link_->AddActivity("Listening on TCP port " + std::to_string(port) +
+                       (address.empty() ? " on every interface" : " at " + address));
     ++listening;
   } catch (const platform::rpc::RpcException& e) {
     link_->AddActivity(std::string("Cannot listen on TCP: ") + e.what());

@@ -89,6 +89,7 @@ constexpr StringEntry kStrings[] = {
     {303, "Label Font Weight"},
     {304, "Label Font Pitch And Family"},
     {305, "Server Port"},
+    {306, "Server Listen Address"},
     {1080, "Sunday"},
     {1081, "Monday"},
     {1082, "Tuesday"},

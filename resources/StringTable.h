@@ -39,6 +39,9 @@ inline constexpr unsigned kLabelFontPitchAndFamily = 304;
 // The TCP port that a server named on the network import page listens on,
 // and that the server view listens on.
 inline constexpr unsigned kServerPort = 305;
+// The address the server view listens on (empty or absent: every
+// interface).
+inline constexpr unsigned kServerListenAddress = 306;
 
 // Messages, status texts, captions and other texts.
 inline constexpr unsigned kPartialAddresses = 1;

@@ -1,6 +1,7 @@
 #include "platform/services/RpcServer.h"
 
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include <system_error>
 
 #include "platform/services/RpcBinding.h"
+#include "platform/services/RpcCaller.h"
 #include "platform/services/RpcException.h"
 #include "platform/services/RpcServerAssociation.h"
 #include "platform/services/RpcSocket.h"
@@ -131,6 +133,42 @@ std::uint16_t RpcServer::ListenTcp(std::uint16_t port, bool loopbackOnly) {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
   listeners_.push_back(fd);
   return ntohs(address.sin6_port);
+}
+
+std::uint16_t RpcServer::ListenTcpOn(std::string_view address, std::uint16_t port) {
+  if (address.empty()) return ListenTcp(port);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string host(address);
+  const std::string service = std::to_string(port);
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
+    errno = EADDRNOTAVAIL;
+    Fail("cannot listen on " + host);
+  }
+  const int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    ::freeaddrinfo(found);
+    Fail("socket");
+  }
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  const bool bound = ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 && ::listen(fd, 64) == 0;
+  ::freeaddrinfo(found);
+  if (!bound) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    Fail("cannot listen on " + host + " port " + std::to_string(port));
+  }
+  sockaddr_storage local{};
+  socklen_t size = sizeof local;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &size);
+  listeners_.push_back(fd);
+  return local.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in&>(local).sin_port)
+                                    : ntohs(reinterpret_cast<sockaddr_in6&>(local).sin6_port);
 }
 
 void RpcServer::ListenLocal(std::string_view endpoint) {
@@ -291,6 +329,7 @@ std::size_t RpcServer::ConnectionCount() {
 void RpcServer::Serve(Connection* connection) {
   RpcServerAssociation association(interface_, *dispatcher_, "");
   RpcSocket& socket = connection->socket;
+  const CallerAddressScope caller(PeerAddressText(socket.Fd()));
   Clock::time_point begun;
   try {
     while (running_ && !association.Closed()) {

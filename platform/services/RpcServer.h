@@ -47,6 +47,9 @@ class RpcServer {
   // Listens on a TCP port (0 = any free port) and returns the port; loopback
   // only when asked. Throws RpcException when the port cannot be had.
   std::uint16_t ListenTcp(std::uint16_t port, bool loopbackOnly = false);
+  // Listens on a TCP port of one address only (a numeric address or a name;
+  // empty: every interface, as above).
+  std::uint16_t ListenTcpOn(std::string_view address, std::uint16_t port);
   // Listens on the local endpoint (its folder made private to the user; a
   // stale socket left by a server that ended is replaced, a live one is not).
   void ListenLocal(std::string_view endpoint);

@@ -19,6 +19,7 @@
 #include "network/ServerFile.h"
 #include "network/ServerRpcClient.h"
 #include "platform/RecordingMessageBoxService.h"
+#include "platform/services/RpcException.h"
 #include "platform/ui/QtCommandBus.h"
 #include "resources/StringTable.h"
 #include "tests/config_ui/TestConfigBooks.h"
@@ -50,8 +51,9 @@ class TwoCopiesTest : public ::testing::Test {
   }
 
   // The serving copy: the program in a folder of its own with the postal
-  // codes beside it, a server file and a book on its command line.
-  void StartServer(int port) {
+  // codes beside it, a server file and a book on its command line; its
+  // settings hold the port and what `settings` adds.
+  void StartServer(int port, const QString& settings = {}) {
     const QString program = dir.filePath(QStringLiteral("corvella"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(CORVELLA_EXECUTABLE), program));
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("CORVELLA_SOURCE_DIR") +
@@ -62,7 +64,8 @@ class TwoCopiesTest : public ::testing::Test {
     {
       QFile ini(config + QStringLiteral("/Corvella/Corvella.ini"));
       ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-      ini.write(QStringLiteral("[Corvella]\nServer Port=%1\n").arg(port).toLatin1());
+      ini.write(
+          QStringLiteral("[Corvella]\nServer Port=%1\n%2").arg(port).arg(settings).toLatin1());
     }
     const std::string serverFile = dir.filePath(QStringLiteral("shared.Net")).toStdString();
     ASSERT_TRUE(network::SaveServerFile(serverFile, network::ServerData{}));
@@ -80,7 +83,7 @@ class TwoCopiesTest : public ::testing::Test {
     server.setProcessChannelMode(QProcess::SeparateChannels);
     server.start(program, {book + QLatin1Char('|') + QString::fromStdString(serverFile)});
     ASSERT_TRUE(server.waitForStarted());
-    ASSERT_TRUE(WaitForServerLine(QStringLiteral("Listening on TCP port %1").arg(port)))
+    ASSERT_TRUE(WaitForServerLine(QStringLiteral("Listening on ")))
         << served.join(QLatin1Char('\n')).toStdString();
   }
   // Reads the serving copy's activity lines until one begins with text.
@@ -99,7 +102,7 @@ class TwoCopiesTest : public ::testing::Test {
   static network::ServerRpcClient ClientOf(const std::string& host, int port) {
     platform::rpc::RpcBinding binding;
     EXPECT_EQ(platform::rpc::RpcBindingFromStringBinding("ncacn_np:" + host + "[\\\\pipe\\QXRpc]",
-                                                        &binding),
+                                                         &binding),
               0u);
     binding.tcpPort = static_cast<std::uint16_t>(port);
     return network::ServerRpcClient(binding);
@@ -178,14 +181,52 @@ TEST_F(TwoCopiesTest, EveryActivityLineIsWrittenAfterTheListDropsItsOldest) {
       client.RpcOpenSession(&session, "walker", "pc" + std::to_string(i));
     }
   });
-  ASSERT_TRUE(WaitForServerLine(
-      QStringLiteral("Session opened for walker on pc%1").arg(kSessions - 1)))
+  ASSERT_TRUE(
+      WaitForServerLine(QStringLiteral("Session opened for walker on pc%1").arg(kSessions - 1)))
       << served.size() << " lines";
   sessions.get();
   int sessionLines = 0;
   for (const QString& line : served)
     sessionLines += line.startsWith(QStringLiteral("Session opened for walker"));
   EXPECT_EQ(sessionLines, kSessions);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TwoCopiesTest, TheServerListensWhereItsSettingSaysAndNamesItsClients) {
+  const int port = test_net::FreePort();
+  ASSERT_NE(port, 0);
+  ASSERT_NO_FATAL_FAILURE(StartServer(port, QStringLiteral("Server Listen Address=127.0.0.1\n")));
+  ASSERT_TRUE(WaitForServerLine(QStringLiteral("Listening on TCP port %1 at 127.0.0.1").arg(port)))
+      << served.join(QLatin1Char('\n')).toStdString();
+  const auto open = [port](const std::string& host) {
+    return std::async(std::launch::async, [port, host] {
+      platform::rpc::RpcBinding binding;
+      binding.protseq = platform::rpc::kProtseqNamedPipe;
+      binding.networkAddress = host;
+      binding.endpoint = "\\\\pipe\\QXRpc";
+      binding.tcpPort = static_cast<std::uint16_t>(port);
+      network::ServerRpcClient client(binding);
+      std::int32_t session = 0;
+      try {
+        client.RpcOpenSession(&session, "ann", "desk");
+      } catch (const platform::rpc::RpcException&) {
+        return false;
+      }
+      return session != 0;
+    });
+  };
+  auto v4 = open("127.0.0.1");
+  ASSERT_TRUE(WaitForServerLine(QStringLiteral("Session opened for ann on desk from 127.0.0.1")))
+      << served.join(QLatin1Char('\n')).toStdString();
+  EXPECT_TRUE(v4.get());
+  // The other loopback, like any other interface, is not listened on.
+  auto v6 = open("::1");
+  ASSERT_TRUE(
+      PumpUntil([&] { return v6.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_FALSE(v6.get());
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // Client and server of the runtime over both transports on loopback: calls
 // with long stubs in both directions, faults, a refused interface, a server
-// that is not there, and bindings that connect nothing until called.
+// that is not there, bindings that connect nothing until called, and a
+// server that listens on one address and names each caller's.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
 #include "platform/services/RpcBinding.h"
+#include "platform/services/RpcCaller.h"
 #include "platform/services/RpcClient.h"
 #include "platform/services/RpcException.h"
 #include "platform/services/RpcServer.h"
@@ -138,6 +144,91 @@ TEST(RpcBindingTest, StringBindingsComposeAndParse) {
     RpcBinding binding;
     EXPECT_EQ(RpcBindingFromStringBinding(c.text, &binding), c.status) << c.text;
   }
+}
+
+// Answers each call with the address the server names for its caller.
+class CallerDispatcher : public RpcDispatcher {
+ public:
+  std::vector<std::uint8_t> Invoke(std::uint16_t, std::span<const std::uint8_t>) override {
+    ++calls;
+    const std::string address = CurrentCallerAddress();
+    return std::vector<std::uint8_t>(address.begin(), address.end());
+  }
+  std::atomic<int> calls = 0;
+};
+
+bool HasIpv6Loopback() {
+  const int fd = ::socket(AF_INET6, SOCK_STREAM, 0);
+  sockaddr_in6 address{};
+  address.sin6_family = AF_INET6;
+  address.sin6_addr = in6addr_loopback;
+  const bool bound =
+      fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) ::close(fd);
+  return bound;
+}
+
+// The caller's address as the server saw it, or "refused" when the call
+// could not be made.
+std::string CallFrom(const std::string& protseq, const std::string& host, std::uint16_t port) {
+  RpcBinding binding;
+  binding.protseq = protseq;
+  binding.networkAddress = host;
+  binding.endpoint = protseq == kProtseqLocal ? "QXRpc" : "\\\\pipe\\QXRpc";
+  binding.tcpPort = port;
+  RpcClient::Limits limits;
+  limits.connectMs = 2000;
+  RpcClient client(binding, kEcho, limits);
+  try {
+    const auto answer = client.Call(1, Pattern(2));
+    return std::string(answer.begin(), answer.end());
+  } catch (const RpcException&) {
+    return "refused";
+  }
+}
+
+TEST_F(RpcLoopbackTest, AServerListensWhereToldAndNamesEachCaller) {
+  const std::string np(kProtseqNamedPipe);
+  const struct {
+    const char* listen;  // "" : every interface
+    const char* fromV4;  // what a call to 127.0.0.1 gets back
+    const char* fromV6;  // what a call to ::1 gets back
+  } cases[] = {
+      {"", "127.0.0.1", "::1"},
+      {"127.0.0.1", "127.0.0.1", "refused"},
+      {"::1", "refused", "::1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listen);
+    if (!HasIpv6Loopback() && std::string(c.listen) == "::1") continue;
+    CallerDispatcher callers;
+    RpcServer server(kEcho, callers);
+    const std::uint16_t port = server.ListenTcpOn(c.listen, 0);
+    server.ListenLocal("QXRpc");
+    server.Start();
+    // A call the server must not take never reaches it (whatever else on
+    // this machine may hold that port on the other address).
+    const auto expect = [&](const std::string& protseq, const std::string& host,
+                            const std::string& answer) {
+      SCOPED_TRACE(host);
+      const int before = callers.calls;
+      const std::string got = CallFrom(protseq, host, port);
+      if (answer == "refused") {
+        EXPECT_EQ(callers.calls, before) << got;
+      } else {
+        EXPECT_EQ(got, answer);
+      }
+    };
+    expect(np, "127.0.0.1", c.fromV4);
+    if (HasIpv6Loopback()) expect(np, "::1", c.fromV6);
+    expect(std::string(kProtseqLocal), "", "local");
+  }
+  // Outside a server's connection no one is calling.
+  EXPECT_EQ(CurrentCallerAddress(), "");
+  CallerDispatcher callers;
+  RpcServer server(kEcho, callers);
+  EXPECT_THROW(server.ListenTcpOn("no-such-host.invalid", 0), RpcException);
+  EXPECT_THROW(server.ListenTcpOn("192.0.2.1", 0), RpcException);  // not this machine's
 }
 
 }  // namespace
