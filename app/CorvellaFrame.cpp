@@ -668,12 +668,10 @@ void CCorvellaFrame::OnImportExport() {
 }
 
 void CCorvellaFrame::PlaceMainWindow(const platform::Rect& rect) {
-  const std::optional<platform::Rect> onScreen = platform::ui::OnScreenRect(rect);
-  if (!onScreen) {
+  if (!platform::ui::PlaceTopLevelWindow(*this, rect)) {
     showMaximized();
     return;
   }
-  setGeometry(onScreen->left, onScreen->top, onScreen->Width(), onScreen->Height());
   showNormal();
 }
 

@@ -720,13 +720,12 @@ void CCorvellaView::PlaceMainWindow(const platform::Rect& rect) {
   QWidget* main = platform::ui::MainWindow();
   if (main == nullptr) return;
   // A rectangle stored on another desktop may lie off every screen.
-  const std::optional<platform::Rect> onScreen = platform::ui::OnScreenRect(rect);
-  if (!onScreen) {
+  if (!platform::ui::OnScreenRect(rect)) {
     main->showMaximized();
     return;
   }
   main->showNormal();
-  main->setGeometry(ToQRect(*onScreen));
+  platform::ui::PlaceTopLevelWindow(*main, rect);
 }
 
 void CCorvellaView::MaximiseMainWindow() {

@@ -3,7 +3,9 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 #include "platform/WindowPlacement.h"
 
@@ -38,6 +40,25 @@ std::optional<Rect> OnScreenRect(const Rect& rect) {
   const QRect area = best->availableGeometry();
   if (wanted.contains(area)) return std::nullopt;
   return rect.MovedInside(ToRect(area));
+}
+
+bool PlaceTopLevelWindow(QWidget& window, const Rect& stored) {
+  const std::optional<Rect> onScreen = OnScreenRect(stored);
+  if (!onScreen) return false;
+  window.setGeometry(ToQRect(*onScreen));
+  auto keepFrameOnScreen = [target = QPointer<QWidget>(&window)] {
+    if (target == nullptr || !target->isVisible() || target->isMaximized()) return;
+    const QScreen* screen = target->screen();
+    if (screen == nullptr) return;
+    const QRect frame = target->frameGeometry();
+    const Rect moved = ToRect(frame).MovedInside(ToRect(screen->availableGeometry()));
+    if (moved.left != frame.x() || moved.top != frame.y()) target->move(moved.left, moved.top);
+  };
+  // Once the event loop has shown the window, and again when a slow window
+  // manager has framed it.
+  QTimer::singleShot(0, &window, keepFrameOnScreen);
+  QTimer::singleShot(500, &window, keepFrameOnScreen);
+  return true;
 }
 
 void PlaceChildFrame(QMdiSubWindow& frame, const Rect& screenRect) {

@@ -22,10 +22,7 @@ CCallerIDDebugDlg::CCallerIDDebugDlg(CPhoneDoc& doc, QWidget* parent)
   resize(r.Width() > 0 ? r.Width() : 300, r.Height() > 0 ? r.Height() : 200);
   if (!r.IsEmpty()) {
     const platform::Rect stored{r.left, r.top, r.left + width(), r.top + height()};
-    if (const std::optional<platform::Rect> on = platform::ui::OnScreenRect(stored))
-      setGeometry(on->left, on->top, on->Width(), on->Height());
-    else
-      resize(300, 200);
+    if (!platform::ui::PlaceTopLevelWindow(*this, stored)) resize(300, 200);
   }
   ShowCaption(doc.Settings().debugCaption != 0);
 }

@@ -35,6 +35,7 @@
 #include "platform/ui/WindowHandles.h"
 #include "resources/StringTable.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/QtWait.h"
 
 namespace {
 
@@ -186,6 +187,8 @@ TEST_F(AppShellTest, LastWindowPositionPlacesOrMaximises) {
     ASSERT_TRUE(app->InitInstance({}));
     EXPECT_EQ(app->Frame()->isMaximized(), value[0] == '-');
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // The window's frame, title bar included, once it is shown.
+    EXPECT_TRUE(test_qt::PumpUntil([&] { return screen.contains(app->Frame()->frameGeometry()); }));
     EXPECT_TRUE(screen.contains(app->Frame()->geometry()))
         << app->Frame()->geometry().x() << "," << app->Frame()->geometry().y() << " "
         << app->Frame()->geometry().width() << "x" << app->Frame()->geometry().height() << " in "
