@@ -114,7 +114,7 @@ void CDialRasPage::OnDial() {
     return;
   }
   if (m_parts.number.find_first_not_of(' ') == std::string::npos) {
-    m_status->setText(QStringLiteral("The field holds no number to dial."));
+    m_status->setText(QStringLiteral("No number to dial."));
     return;
   }
   m_worker.reset();

@@ -245,7 +245,7 @@ TEST_F(DialRasPageTest, AFieldWithoutANumberDialsNothingAndLendsNothingToTheNext
   EXPECT_EQ(page->UserEdit()->text(), QString());
   EXPECT_EQ(page->PasswordEdit()->text(), QStringLiteral("9999"));
   Click(Dial());
-  EXPECT_EQ(page->StatusLine()->text(), QStringLiteral("The field holds no number to dial."));
+  EXPECT_EQ(page->StatusLine()->text(), QStringLiteral("No number to dial."));
   EXPECT_TRUE(Idle());
   QTest::qWait(100);
   EXPECT_EQ(standIn.Runs(), 0);
