@@ -108,6 +108,63 @@ TEST_F(ModemDialTest, APortIsExclusiveWhileOpenAndReleasedAtItsClose) {
   ::close(fd);
 }
 
+// The simulator's port, failing as a device can once the dial command has
+// gone out.
+class FailingPort : public platform::SerialPort {
+ public:
+  FailingPort(std::unique_ptr<platform::SerialPort> port, platform::PortFault fault)
+      : port_(std::move(port)), fault_(fault) {}
+  void SetTimeouts(const platform::SerialTimeouts& t) override { port_->SetTimeouts(t); }
+  bool Configure(const platform::SerialLineSettings* s) override { return port_->Configure(s); }
+  void ClearBreak() override { port_->ClearBreak(); }
+  bool Write(std::string_view bytes) override {
+    dialed_ = dialed_ || bytes.substr(0, 4) == "ATDW";
+    return port_->Write(bytes);
+  }
+  bool WaitForInput(std::chrono::milliseconds t) override { return port_->WaitForInput(t); }
+  std::string Read(std::size_t max) override { return dialed_ ? std::string() : port_->Read(max); }
+  platform::PortFault Fault() const override {
+    return dialed_ ? fault_ : platform::PortFault::kNone;
+  }
+  void Purge() override { port_->Purge(); }
+  void Interrupt() override { port_->Interrupt(); }
+  bool Interrupted() const override { return port_->Interrupted(); }
+  void ClearInterrupt() override { port_->ClearInterrupt(); }
+  void Close() override { port_->Close(); }
+
+ private:
+  std::unique_ptr<platform::SerialPort> port_;
+  platform::PortFault fault_;
+  bool dialed_ = false;
+};
+
+TEST_F(ModemDialTest, ADeviceThatFailsDuringTheDialEndsWithoutACall) {
+  const std::pair<platform::PortFault, const char*> faults[] = {
+      {platform::PortFault::kReadFailed, "error dialing on port COM1: reading from the modem failed"},
+      {platform::PortFault::kWriteFailed, "error dialing on port COM1: writing to the modem failed"},
+      {platform::PortFault::kHungUp, "error dialing on port COM1: the line hung up"},
+  };
+  for (const auto& [fault, status] : faults) {
+    SCOPED_TRACE(status);
+    sink = RecordingSink();
+    ModemDialThread thread(
+        Block(true), &sink,
+        [fault = fault](const std::string& name,
+                        std::string* error) -> std::unique_ptr<platform::SerialPort> {
+          auto port = telephony::DeviceSerialPortOpener()(name, error);
+          if (port == nullptr) return nullptr;
+          return std::make_unique<FailingPort>(std::move(port), fault);
+        });
+    thread.Start();
+    ASSERT_TRUE(PumpUntil([&] { return !sink.statuses.empty(); }));
+    thread.Join();
+    bus.RunPending();
+    EXPECT_EQ(sink.statuses, std::vector<std::string>{status});
+    EXPECT_TRUE(sink.done.empty());
+    EXPECT_FALSE(thread.PortOpen());
+  }
+}
+
 TEST_F(ModemDialTest, ResultCodesAndTheirStatusLines) {
   const std::pair<DialOutcome, const char*> outcomes[] = {
       {DialOutcome::Busy, "Number busy..."},
