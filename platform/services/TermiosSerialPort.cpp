@@ -59,8 +59,9 @@ std::unique_ptr<TermiosSerialPort> TermiosSerialPort::Open(const std::string& pa
   }
   // No sharing: a second opener is refused by the driver.
   ::ioctl(fd, TIOCEXCL);
-  // Whatever an earlier call left in the device is not part of this one.
-  ::tcflush(fd, TCIOFLUSH);
+  // Replies left from an earlier call are not part of this one; what that
+  // call still sends (its hang-up and reset) goes out first.
+  ::tcflush(fd, TCIFLUSH);
   int wake[2];
   if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
     ::close(fd);
