@@ -96,6 +96,11 @@ struct RecordStore::Block {
   // list, and a loaded book's blocks need no second one.
   bool offsetsListed = false;
   std::vector<std::uint32_t> offsets;
+  // At least the largest room among the reusable slots, a slot that appends
+  // counting as unbounded: a block whose bound is below a record's length has
+  // no slot for it, and its slots need not be looked at. Lowered to the exact
+  // figure by a search that finds nothing; raised by every slot freed.
+  std::size_t roomBound = 0;
 
   void ListOffsets() {
     if (offsetsListed) return;
@@ -116,6 +121,12 @@ struct RecordStore::Block {
 
   // The room of a free slot that has held a record: the distance to the next
   // image (or the used end) less the 38 header bytes; 38 or less gives 0.
+  // The room a slot offers to the slot search: unbounded for one that appends.
+  std::size_t SearchRoom(int slot) const {
+    const std::size_t room = Room(slot);
+    return slot == kSlotsPerBlock - 1 || room == 0 ? SIZE_MAX : room;
+  }
+
   std::size_t Room(int slot) const {
     const std::uint32_t offset = slotOffset[slot];
     const auto next = std::upper_bound(offsets.begin(), offsets.end(), offset);
@@ -156,6 +167,8 @@ struct RecordStore::Block {
     }
     if (everUsed) {
       offsets.erase(std::lower_bound(offsets.begin(), offsets.end(), slotOffset[slot]));
+      // The slot before the one that moved now reaches further.
+      roomBound = SIZE_MAX;
     }
     slotOffset[slot] = usedEnd;
     if (offsetsListed) offsets.push_back(usedEnd);
@@ -203,13 +216,15 @@ RecordId RecordStore::TryBlock(int blockNumber, std::size_t n, bool* noMemory) {
   Block& block = *blocks_[blockNumber];
   int chosen = -1;
   bool append = false;
-  for (int word = 0; word < kSlotWords && chosen < 0 && block.reusableCount > 0; ++word) {
+  const bool search = block.reusableCount > 0 && block.roomBound >= n;
+  std::size_t largest = 0;
+  for (int word = 0; word < kSlotWords && chosen < 0 && search; ++word) {
     std::uint64_t bits = block.reusable[word];
     while (bits != 0) {
       const int slot = word * 64 + std::countr_zero(bits);
       bits &= bits - 1;
-      const std::size_t room = block.Room(slot);
-      if (slot == kSlotsPerBlock - 1 || room == 0) {
+      const std::size_t room = block.SearchRoom(slot);
+      if (room == SIZE_MAX) {
         chosen = slot;
         append = true;
         break;
@@ -218,8 +233,10 @@ RecordId RecordStore::TryBlock(int blockNumber, std::size_t n, bool* noMemory) {
         chosen = slot;
         break;
       }
+      largest = std::max(largest, room);
     }
   }
+  if (search && chosen < 0) block.roomBound = largest;
   const bool everUsed = chosen >= 0;
   if (chosen < 0) {
     if (block.highWater >= kSlotsPerBlock) return 0;
@@ -288,6 +305,7 @@ void RecordStore::ReleaseSlot(RecordId id) {
   block->ListOffsets();
   Block::SetBit(block->inUse, slot, false);
   Block::SetBit(block->reusable, slot, true);
+  block->roomBound = std::max(block->roomBound, block->SearchRoom(slot));
   ++block->reusableCount;
   ++block->freeSlots;
   --count_;

@@ -15,6 +15,10 @@ namespace {
 // Records walked per hold of the store's lock (taken alone: the run changes
 // the store).
 constexpr int kChangeBatch = 1024;
+// Records only read per hold of the lock (the chain's predecessors, the rows
+// of the changed records): a million of them in one hold would keep the
+// window from painting for as long.
+constexpr std::uint32_t kReadBatch = 16384;
 
 constexpr std::string_view kMatchLine = "Record match on field : ";
 constexpr std::string_view kChangedTo = "' will be changed to '";
@@ -33,14 +37,21 @@ std::string CutText(std::string_view text, std::size_t room) {
 // entry is only a hint that the store checks, falling back to its walk.
 class Predecessors {
  public:
-  explicit Predecessors(const books::RecordStore& store) {
+  // lock holds the store's lock and is let go between batches of the walk.
+  Predecessors(books::RecordStore& store, std::unique_lock<std::shared_mutex>& lock) {
+    books::ChainCursor cursor(store, store.Head());
     books::RecordId previous = 0;
     std::uint32_t steps = 0;
-    for (books::RecordId id = store.Head(); const std::uint8_t* image = store.RecordData(id);
-         id = books::ImageNextId(image)) {
+    for (books::RecordId id = cursor.Position(); store.RecordData(id) != nullptr;
+         id = cursor.Position()) {
       if (++steps > store.RecordCount()) break;  // a looped chain
       Set(id, previous);
       previous = id;
+      cursor.Advance();
+      if (steps % kReadBatch == 0) {
+        lock.unlock();
+        lock.lock();
+      }
     }
   }
   books::RecordId Of(books::RecordId id) const {
@@ -125,7 +136,7 @@ ChangeResult ChangeRecordsThread(const ChangeJob& job, std::stop_token stop) {
 
   std::unique_lock lock(store.Mutex());
   const std::uint32_t total = store.RecordCount();
-  Predecessors predecessors(store);
+  Predecessors predecessors(store, lock);
   IdList changedIds(total);
   std::vector<books::RecordId> replacedOld;  // old id of each replaced record
   std::vector<books::RecordId> replacedNew;
@@ -259,11 +270,16 @@ ChangeResult ChangeRecordsThread(const ChangeJob& job, std::stop_token stop) {
   if (!stopped && result.changed > 0) {
     const std::vector<books::RecordId>& ids = result.cancelled ? replacedNew : changedIds.Ids();
     rows.reserve(ids.size());
-    for (books::RecordId id : ids) {
-      const std::uint8_t* image = store.RecordData(id);
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      if (i != 0 && i % kReadBatch == 0) {
+        lock.unlock();
+        lock.lock();
+      }
+      // A record deleted by someone else between batches has no row.
+      const std::uint8_t* image = store.RecordData(ids[i]);
       if (image == nullptr) continue;
-      rows.push_back(
-          {job.rowField < 0 ? std::string() : std::string(RunFieldText(image, job.rowField)), id});
+      rows.push_back({job.rowField < 0 ? std::string_view() : RunFieldText(image, job.rowField),
+                      ids[i]});
     }
   }
   lock.unlock();

@@ -44,6 +44,12 @@
 #include <vector>
 
 #include "app/CorvellaApp.h"
+#include "app/ViewConfigBook.h"
+#include "books/ui/BookCommands.h"
+#include "config/ChangeRun.h"
+#include "config/SearchRun.h"
+#include "config/VerifyRun.h"
+#include "postal/PostalDatabase.h"
 #include "bench/support/LoadFloor.h"
 #include "bench/support/SampleRecords.h"
 #include "bench/support/ScratchFolder.h"
@@ -61,6 +67,7 @@
 #include "platform/ui/QtCommandBus.h"
 #include "platform/ui/QtMessageBoxService.h"
 #include "platform/ui/WidgetText.h"
+#include "platform/ui/WindowHandles.h"
 
 extern char** environ;
 
@@ -537,11 +544,140 @@ void BM_RealWindowFirstOpen(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * FileSize(path));
 }
 
+// A job over a whole book, started as its page or command starts it, with
+// the window's rows and progress strip taking what it posts: how long the
+// user-interface thread stood still while it ran, and how long it took. Each
+// iteration opens the book afresh (not timed) so that every job starts from
+// the same records. Left out: the dialog that asks for the job.
+// prepare, when given, runs first, outside the figures.
+void MeasureBookJob(benchmark::State& state,
+                    const std::function<void(CCorvellaDoc&, CViewConfigBook&)>& start,
+                    const std::function<void(CCorvellaDoc&)>& prepare = {}) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string& path = BookOf(n);
+  Program& program = TheProgram();
+  std::vector<double> gaps, took;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CCorvellaDoc* book = OpenBook(program, path, n);
+    if (book == nullptr) {
+      state.SkipWithError("the book did not open");
+      return;
+    }
+    // As the application's own, it goes before its view: what the job still
+    // has queued then finds no window.
+    auto target = std::make_unique<CViewConfigBook>(
+        *book->GetBookView(), [] { return platform::ui::kMainWindowHandle; });
+    if (prepare) prepare(*book);
+    state.ResumeTiming();
+    GapRecorder recorder;
+    recorder.Start();
+    const Clock::time_point begin = Clock::now();
+    start(*book, *target);
+    books::ui::IndexModel* model = book->GetBookView()->Model();
+    const bool ended = RunUntil([&] {
+      return book->BookFile()->Workers().RunningCount() == 0 && !model->Busy();
+    });
+    // What the job posted last runs after its worker ends.
+    QCoreApplication::processEvents();
+    took.push_back(Milliseconds(Clock::now() - begin));
+    recorder.Stop();
+    state.PauseTiming();
+    book->SetModified(false);  // closing asks nothing
+    target.reset();
+    CloseBook(program, book);
+    state.ResumeTiming();
+    if (!ended) {
+      state.SkipWithError("the job did not end");
+      return;
+    }
+    gaps.insert(gaps.end(), recorder.Gaps().begin(), recorder.Gaps().end());
+  }
+  ReportGaps(state, gaps);
+  state.counters["job_ms"] = Median(took);
+}
+
+config::FieldTable OneField(int k) {
+  config::FieldTable fields = config::EmptyFieldTable();
+  fields[k] = k;
+  return fields;
+}
+
+// Every record's State "CA" becomes "NV": a million records replaced.
+void BM_RealWindowBulkChange(benchmark::State& state) {
+  MeasureBookJob(state, [](CCorvellaDoc& book, CViewConfigBook& target) {
+    config::ChangeOptions options;
+    options.findText = "CA";
+    options.replacement = "NV";
+    options.confirm = false;
+    options.fields = OneField(9);
+    config::StartChange(*book.BookFile(), target.RunLink(), options);
+  });
+}
+
+// Every field of every record searched for a text each record holds in its
+// e-mail address: the index takes back all the rows.
+void BM_RealWindowSearchAllFields(benchmark::State& state) {
+  MeasureBookJob(state, [](CCorvellaDoc& book, CViewConfigBook& target) {
+    config::SearchOptions options;
+    options.text = "example";
+    for (int k = 0; k < books::kFieldCount; ++k) options.fields[k] = k;
+    config::StartSearch(*book.BookFile(), target.RunLink(), options);
+  });
+}
+
+// The records checked against the shipped postal codes, as the verification
+// page's Verify File starts it (without the page: what it posts to the page
+// goes nowhere).
+void BM_RealWindowVerify(benchmark::State& state) {
+  static postal::CPostalDatabase* database = [] {
+    auto* made = new postal::CPostalDatabase;  // ends with the process
+    // The build puts the shipped file beside the program, one folder over.
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    made->Open((self.parent_path().parent_path() / "app" / "Postal.Codes").string());
+    made->WaitForLoad();
+    return made;
+  }();
+  MeasureBookJob(state, [](CCorvellaDoc& book, CViewConfigBook& target) {
+    config::RunLinkPtr index = target.RunLink();
+    index->window->ClearRows();
+    config::VerifyJob job;
+    job.store = &book.BookFile()->Store();
+    job.fields = book.BookFile()->Fields();
+    job.database = database;
+    job.index = index;
+    job.page = std::make_shared<config::VerifyLink>();
+    job.boxOwner = platform::ui::kMainWindowHandle;
+    book.BookFile()->Workers().Start(
+        [job = std::move(job)](std::stop_token stop) { config::VerifyRecordsThread(job, stop); });
+  });
+}
+
+// Every row selected with Ctrl+A in the list and copied (not timed), then
+// pasted into the same book: a million records added.
+void BM_RealWindowPaste(benchmark::State& state) {
+  MeasureBookJob(
+      state,
+      [&state](CCorvellaDoc& book, CViewConfigBook&) {
+        if (!book.GetBookView()->ExecuteCommand(books::ui::kIdEditPaste))
+          state.SkipWithError("nothing to paste");
+      },
+      [](CCorvellaDoc& book) {
+        CCorvellaView* view = book.GetBookView();
+        QTest::keyClick(view->List(), Qt::Key_A, Qt::ControlModifier);
+        view->ExecuteCommand(books::ui::kIdEditCopy);
+      });
+}
+
 #define BOOK_SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_RealWindowPeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealWindowOpenCloseGrowth)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealWindowFirstOpen)->Arg(12)->Arg(100000)->Arg(1000000)->Arg(4000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealWindowLoad)->BOOK_SIZES->Iterations(5);
+BENCHMARK(BM_RealWindowBulkChange)->Arg(10000)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RealWindowSearchAllFields)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RealWindowVerify)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RealWindowPaste)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealWindowSortText)->BOOK_SIZES->Iterations(3);
 BENCHMARK(BM_RealWindowSortDate)->BOOK_SIZES->Iterations(3);
 

@@ -326,35 +326,43 @@ void CCorvellaView::SelectRow(int row) {
   m_list->scrollTo(m_model->index(row, 0));
 }
 
-void CCorvellaView::ApplySelectionToList() {
+// The runs of selected rows among rows [first, last], each a range over every
+// column: asking the list's selection model to widen ranges to whole rows
+// merges each into all the others, which stops the window for minutes when
+// rows pasted or found among selected ones split a selection into a million
+// runs.
+QItemSelection CCorvellaView::SelectedRuns(std::size_t first, std::size_t last) const {
   const books::IndexRows& rows = Rows();
   QItemSelection selection;
   const int lastColumn = std::max(0, m_model->ColumnCount() - 1);
-  for (std::size_t i = 0; i < rows.size() && rows.SelectedCount() > 0; ++i) {
+  for (std::size_t i = first; i <= last && i < rows.size() && rows.SelectedCount() > 0; ++i) {
     if (!rows.IsSelected(i)) continue;
     std::size_t end = i;
-    while (end + 1 < rows.size() && rows.IsSelected(end + 1)) ++end;
-    selection.select(m_model->index(static_cast<int>(i), 0),
-                     m_model->index(static_cast<int>(end), lastColumn));
+    while (end + 1 <= last && end + 1 < rows.size() && rows.IsSelected(end + 1)) ++end;
+    selection.append(QItemSelectionRange(m_model->index(static_cast<int>(i), 0),
+                                         m_model->index(static_cast<int>(end), lastColumn)));
     i = end;
   }
+  return selection;
+}
+
+void CCorvellaView::ApplySelectionToList() {
+  const QItemSelection selection = SelectedRuns(0, Rows().size());
   m_syncingSelection = true;
-  m_list->selectionModel()->select(selection,
-                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  // Cleared apart: replacing a selection compares each old range with each
+  // new one.
+  m_list->selectionModel()->clear();
+  m_list->selectionModel()->select(selection, QItemSelectionModel::Select);
   m_syncingSelection = false;
 }
 
 void CCorvellaView::SelectInsertedRows(int first, int last) {
-  const books::IndexRows& rows = Rows();
-  QItemSelection selection;
-  for (int row = first; row <= last && static_cast<std::size_t>(row) < rows.size(); ++row) {
-    if (rows.IsSelected(static_cast<std::size_t>(row)))
-      selection.select(m_model->index(row, 0), m_model->index(row, 0));
-  }
+  if (first < 0 || last < first) return;
+  const QItemSelection selection =
+      SelectedRuns(static_cast<std::size_t>(first), static_cast<std::size_t>(last));
   if (selection.isEmpty()) return;
   m_syncingSelection = true;
-  m_list->selectionModel()->select(selection,
-                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  m_list->selectionModel()->select(selection, QItemSelectionModel::Select);
   m_syncingSelection = false;
 }
 

@@ -10,6 +10,7 @@
 // User-interface thread only: workers reach it through posted commands.
 
 #include <QFont>
+#include <QItemSelection>
 #include <QPoint>
 #include <cstdint>
 #include <functional>
@@ -182,6 +183,7 @@ class CCorvellaView : public platform::ui::View,
   void RegisterCommands();
   void ApplySelectionToList();
   void SelectInsertedRows(int first, int last);
+  QItemSelection SelectedRuns(std::size_t first, std::size_t last) const;
   void SelectRowQuietly(int row);
   int RowAtPoint(QPoint listPoint) const;
   void OnListClicked(QPoint listPoint);
