@@ -133,8 +133,16 @@ std::string PppRemoteAccess::SecretsText(std::string_view user, std::string_view
 
 bool PppRemoteAccess::MayRunPppAsThisUser() {
   if (::geteuid() == 0) return true;
-  const group* dip = ::getgrnam("dip");
-  if (dip == nullptr) return false;
+  // getgrnam's result is shared by every thread; the dialing worker and the
+  // page both ask.
+  group entry{};
+  group* dip = nullptr;
+  std::vector<char> buffer(16384);
+  int error = 0;
+  while ((error = ::getgrnam_r("dip", &entry, buffer.data(), buffer.size(), &dip)) == ERANGE &&
+         buffer.size() < (1u << 24))
+    buffer.resize(buffer.size() * 2);
+  if (error != 0 || dip == nullptr) return false;
   if (::getegid() == dip->gr_gid) return true;
   const int count = ::getgroups(0, nullptr);
   if (count <= 0) return false;
