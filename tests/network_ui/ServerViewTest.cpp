@@ -555,7 +555,7 @@ TEST_F(ServerViewTest, AStreamOfShortSessionsLeavesNothingBehind) {
         ok = rpc.RpcGetFileCount(session - 1) == 1 && (rpc.RpcSearchRecords(&request), true) &&
              request.matches == 1;
       }
-      QMetaObject::invokeMethod(&serving, &QEventLoop::quit, Qt::QueuedConnection);
+      platform::GetCommandBus().Post([&serving] { serving.quit(); });
     });
     // Each request waits for this thread, which serves them as they come.
     serving.exec();
