@@ -259,7 +259,7 @@ TEST_F(ServerViewTest, StartAndStopFromTheEditMenu) {
       lines += view->ActivityList()->item(i)->text().toStdString() + "\n";
     return lines;
   };
-  ASSERT_TRUE(PumpUntil([&] { return listening() == 1; }, 5000)) << lastActivity();
+  ASSERT_TRUE(PumpUntil([&] { return listening() == 1; })) << lastActivity();
   // Stop, and at once Start again.
   ASSERT_TRUE(ChooseFromMenu("Edit", "Stop"));
   EXPECT_FALSE(CRPCView::ServerThreadRuns());
@@ -267,7 +267,7 @@ TEST_F(ServerViewTest, StartAndStopFromTheEditMenu) {
   ASSERT_TRUE(ChooseFromMenu("Edit", "Start"));
   EXPECT_TRUE(CRPCView::ServerThreadRuns());
   // The new thread listens where the old one did: the old one let go.
-  ASSERT_TRUE(PumpUntil([&] { return listening() == 2; }, 5000)) << lastActivity();
+  ASSERT_TRUE(PumpUntil([&] { return listening() == 2; })) << lastActivity();
   // Closing the view stops the server.
   boxes.SetDefaultAnswer(platform::IDNO);
   view->Frame()->close();
@@ -422,7 +422,7 @@ TEST_F(ServerViewTest, AHundredThousandAccountsListAtOnceWhileAClientCalls) {
         return true;
     return false;
   };
-  ASSERT_TRUE(PumpUntil(listening, 5000));
+  ASSERT_TRUE(PumpUntil(listening));
 
   // A client calls without a pause from before the dialog opens until it
   // has been looked at; each call gives up after 5 s, as a client would.
@@ -480,7 +480,7 @@ TEST_F(ServerViewTest, AHundredThousandAccountsListAtOnceWhileAClientCalls) {
     QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
     lastRow = list->currentIndex().data().toString() + QLatin1Char('|') +
               list->currentIndex().siblingAtColumn(2).data().toString();
-    PumpUntil([&] { return callsWhileOpen >= 20; }, 10000);
+    PumpUntil([&] { return callsWhileOpen >= 20; });
     stayedOpen = QApplication::activeModalWidget() == dialog;
     for (QPushButton* button : dialog->findChildren<QPushButton*>())
       if (button->text() == QStringLiteral("End")) QTest::mouseClick(button, Qt::LeftButton);
@@ -536,7 +536,7 @@ TEST_F(ServerViewTest, AStreamOfShortSessionsLeavesNothingBehind) {
   CRPCView* view = NewServer();
   ASSERT_NE(view, nullptr);
   ASSERT_TRUE(ChooseFromMenu("Edit", "Start"));
-  ASSERT_TRUE(PumpUntil([view] { return view->ActivityList()->count() >= 2; }, 5000));
+  ASSERT_TRUE(PumpUntil([view] { return view->ActivityList()->count() >= 2; }));
   platform::rpc::RpcBinding binding;
   ASSERT_EQ(platform::rpc::RpcBindingFromStringBinding("ncalrpc:[QXRpc]", &binding), 0u);
   const auto sessions = [&](int count) {

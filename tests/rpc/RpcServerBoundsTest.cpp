@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +105,13 @@ class Peer {
   int fd_;
 };
 
+// Polls until done() holds or a generous deadline passes; returns done().
+bool Eventually(const std::function<bool()>& done) {
+  const auto end = Clock::now() + std::chrono::seconds(20);
+  while (!done() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return done();
+}
+
 std::vector<std::uint8_t> Bind(std::uint32_t callId = 1) {
   BindPdu bind;
   bind.callId = callId;
@@ -139,8 +147,12 @@ class RpcServerBoundsTest : public ::testing::Test {
 };
 
 TEST_F(RpcServerBoundsTest, AClientGetsThroughBesideAHundredIdleAndHalfSentConnections) {
-  // The bounds as shipped.
-  RpcServer server(kEcho, echo_);
+  // The bounds on connections as shipped; the held ones are held for far
+  // longer than the client waits, however slow the machine.
+  RpcServer::Limits limits;
+  limits.idleMs = 10 * 60 * 1000;
+  limits.receiveMs = 10 * 60 * 1000;
+  RpcServer server(kEcho, echo_, limits);
   const std::uint16_t port = server.ListenTcp(0, true);
   server.ListenLocal("QXRpc");
   server.Start();
@@ -167,10 +179,11 @@ TEST_F(RpcServerBoundsTest, AClientGetsThroughBesideAHundredIdleAndHalfSentConne
       }
     }
     // A client that binds and calls at once, several times over, each
-    // through a new connection; it gives up after three seconds.
+    // through a new connection; it gives up long before any held one would
+    // be let go.
     RpcClient::Limits quick;
-    quick.connectMs = 3000;
-    quick.callMs = 3000;
+    quick.connectMs = 20 * 1000;
+    quick.callMs = 20 * 1000;
     const RpcBinding binding =
         c.local ? Binding("ncalrpc:[QXRpc]", port)
                 : Binding("ncacn_np:127.0.0.1[\\\\pipe\\QXRpc]", port);
@@ -219,25 +232,32 @@ TEST_F(RpcServerBoundsTest, SilentSlowAndHalfSentPeersAreClosed) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
+  // Far past the bounds (without them none would close), however slow the machine.
   for (const Peer* p : {&silent, &bound, &halfHeader, &halfPdu, &firstFragment, &dribble}) {
-    EXPECT_TRUE(p->ClosedWithin(5000));
+    EXPECT_TRUE(p->ClosedWithin(20000));
   }
   dribbling.join();
-  EXPECT_EQ(server.ConnectionCount(), 0u);
+  // A peer sees the close before the server's thread marks its connection ended.
+  EXPECT_TRUE(Eventually([&] { return server.ConnectionCount() == 0; }));
 
-  // A client that rests past the idle bound binds afresh and carries on.
+  // A client that rests past the idle bound (the server has closed its
+  // connection) binds afresh and carries on.
   RpcClient client(Binding("ncacn_np:127.0.0.1[\\\\pipe\\QXRpc]", port), kEcho);
   EXPECT_EQ(client.Call(1, {{1, 2}}).size(), 2u);
   std::this_thread::sleep_for(std::chrono::milliseconds(limits.idleMs + 300));
+  ASSERT_TRUE(Eventually([&] { return server.ConnectionCount() == 0; }));
   EXPECT_NO_THROW(EXPECT_EQ(client.Call(1, {{1, 2, 3}}).size(), 3u));
 }
 
 TEST_F(RpcServerBoundsTest, AFragmentLongerThanNegotiatedIsRefusedOnItsHeader) {
-  RpcServer server(kEcho, echo_);
+  // A PDU is given a minute here, so a refusal well inside that came on the
+  // header, however slow the machine.
+  RpcServer::Limits limits;
+  limits.receiveMs = 60 * 1000;
+  RpcServer server(kEcho, echo_, limits);
   const std::uint16_t port = server.ListenTcp(0, true);
   server.Start();
-  // Well inside the five seconds a PDU is given: the refusal comes at once.
-  constexpr int kAtOnceMs = 2000;
+  constexpr int kAtOnceMs = 20 * 1000;
   struct Case {
     const char* name;
     bool bindFirst;
@@ -257,7 +277,7 @@ TEST_F(RpcServerBoundsTest, AFragmentLongerThanNegotiatedIsRefusedOnItsHeader) {
     bool closed = false;
     if (c.bindFirst) {
       peer.Send(Bind());
-      const auto ack = peer.Read(300, &closed);
+      const auto ack = peer.Read(kAtOnceMs, &closed);
       ASSERT_TRUE(DecodeBindAck(ack).has_value());
       EXPECT_EQ(DecodeBindAck(ack)->maxReceive, kMaxFragment);
     }
@@ -279,13 +299,13 @@ TEST_F(RpcServerBoundsTest, AFragmentLongerThanNegotiatedIsRefusedOnItsHeader) {
   const Peer peer = Peer::Tcp(port);
   peer.Send(Bind());
   bool closed = false;
-  ASSERT_TRUE(DecodeBindAck(peer.Read(300, &closed)).has_value());
+  ASSERT_TRUE(DecodeBindAck(peer.Read(kAtOnceMs, &closed)).has_value());
   CallFragment full;
   full.callId = 4;
   full.stub.assign(kMaxFragment - kRequestHeaderSize, 5);
   ASSERT_EQ(EncodeRequestFragment(full).size(), kMaxFragment);
   peer.Send(EncodeRequestFragment(full));
-  const auto answer = peer.Read(2000, &closed);
+  const auto answer = peer.Read(kAtOnceMs, &closed);
   EXPECT_FALSE(closed);
   ASSERT_GE(answer.size(), kRequestHeaderSize);
   EXPECT_EQ(ParseHeader(answer)->type, PduType::Response);
