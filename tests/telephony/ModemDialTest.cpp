@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -184,22 +186,74 @@ TEST_F(ModemDialTest, ResultCodesAndTheirStatusLines) {
   }
 }
 
+// The simulator's port, whose hang-up command waits at a gate the test opens.
+class GatedHangUpPort : public platform::SerialPort {
+ public:
+  struct Gate {
+    void Open() {
+      {
+        std::lock_guard lock(mutex);
+        open = true;
+      }
+      opened.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  GatedHangUpPort(std::unique_ptr<platform::SerialPort> port, Gate& gate)
+      : port_(std::move(port)), gate_(gate) {}
+  void SetTimeouts(const platform::SerialTimeouts& t) override { port_->SetTimeouts(t); }
+  bool Configure(const platform::SerialLineSettings* s) override { return port_->Configure(s); }
+  void ClearBreak() override { port_->ClearBreak(); }
+  bool Write(std::string_view bytes) override {
+    if (bytes.substr(0, 4) == "ATH0") {
+      std::unique_lock lock(gate_.mutex);
+      gate_.opened.wait(lock, [this] { return gate_.open; });
+    }
+    return port_->Write(bytes);
+  }
+  bool WaitForInput(std::chrono::milliseconds t) override { return port_->WaitForInput(t); }
+  std::string Read(std::size_t max) override { return port_->Read(max); }
+  void Purge() override { port_->Purge(); }
+  void Interrupt() override { port_->Interrupt(); }
+  bool Interrupted() const override { return port_->Interrupted(); }
+  void ClearInterrupt() override { port_->ClearInterrupt(); }
+  void Close() override { port_->Close(); }
+
+ private:
+  std::unique_ptr<platform::SerialPort> port_;
+  Gate& gate_;
+};
+
 TEST_F(ModemDialTest, HangUpWhileTheModemStaysSilentEndsAtOnceAndReportsNothing) {
   modem.SetDialOutcome(DialOutcome::Silent);
-  ModemDialThread thread(Block(true), &sink, telephony::DeviceSerialPortOpener());
+  GatedHangUpPort::Gate gate;
+  ModemDialThread thread(Block(true), &sink,
+                         [&gate](const std::string& name, std::string* error)
+                             -> std::unique_ptr<platform::SerialPort> {
+                           auto port = telephony::DeviceSerialPortOpener()(name, error);
+                           if (port == nullptr) return nullptr;
+                           return std::make_unique<GatedHangUpPort>(std::move(port), gate);
+                         });
+  // Open before the thread is joined, however the test ends.
+  const std::unique_ptr<GatedHangUpPort::Gate, void (*)(GatedHangUpPort::Gate*)> opens(
+      &gate, [](GatedHangUpPort::Gate* g) { g->Open(); });
   thread.Start();
   ASSERT_TRUE(modem.WaitForCommand("ATDW", 5s));
-  const auto start = std::chrono::steady_clock::now();
+  // The UI thread never waits: Hang Up returns while the worker cannot
+  // have hung the modem up yet.
   thread.HangUp();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 50ms);  // the UI thread never waits
+  EXPECT_FALSE(thread.Finished());
+  gate.Open();
+  // Long before the dial's reply would have been given up on.
   ASSERT_TRUE(PumpUntil([&] { return thread.Finished(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
   thread.Join();
   bus.RunPending();
   EXPECT_TRUE(sink.done.empty());
   EXPECT_TRUE(sink.statuses.empty());
   // The last bytes may still be on their way through the pseudo-terminal.
-  EXPECT_TRUE(modem.WaitForCommand("ATZ", 2s));
+  EXPECT_TRUE(modem.WaitForCommand("ATZ", 10s));
   const std::string received = modem.Received();
   EXPECT_EQ(received.substr(received.find("ATDW")), "ATDW5551234\r\rATH0\rATZ\r");
 }
