@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTest>
@@ -44,10 +45,12 @@
 #include <vector>
 
 #include "app/CorvellaApp.h"
+#include "app/BookImportRows.h"
 #include "app/ViewConfigBook.h"
 #include "books/ui/BookCommands.h"
 #include "config/ChangeRun.h"
 #include "config/SearchRun.h"
+#include "config/TextEngine.h"
 #include "config/VerifyRun.h"
 #include "postal/PostalDatabase.h"
 #include "bench/support/LoadFloor.h"
@@ -578,8 +581,10 @@ void MeasureBookJob(benchmark::State& state,
     const bool ended = RunUntil([&] {
       return book->BookFile()->Workers().RunningCount() == 0 && !model->Busy();
     });
-    // What the job posted last runs after its worker ends.
+    // What the job posted last runs after its worker ends; then the list
+    // paints what the job left, as the window does next.
     QCoreApplication::processEvents();
+    book->GetBookView()->List()->viewport()->repaint();
     took.push_back(Milliseconds(Clock::now() - begin));
     recorder.Stop();
     state.PauseTiming();
@@ -669,6 +674,61 @@ void BM_RealWindowPaste(benchmark::State& state) {
       });
 }
 
+// Last, First, Company, Address, City, State, Postal Code, Work, Internet,
+// comma-delimited, a record a line.
+const config::FieldOrder& ImportOrder() {
+  static const config::FieldOrder order = [] {
+    config::FieldOrder o{};
+    const int fieldNumbers[] = {4, 2, 6, 8, 9, 10, 11, 14, 21};
+    int k = 0;
+    for (int f : fieldNumbers) o[k++] = {f, config::kComma};
+    o[k - 1].delimiter = config::kCrLf;
+    return o;
+  }();
+  return order;
+}
+
+// The book's records exported once as delimited text, for importing.
+const std::string& TextOf(int n) {
+  static std::map<int, std::string> paths;
+  std::string& path = paths[n];
+  if (path.empty()) {
+    path = Folder() + "/book" + std::to_string(n) + ".txt";
+    books::CBookFile book(BookOf(n));
+    books::RecordingBookWindow window(false);
+    book.Open(&window);
+    book.Workers().JoinAll();
+    config::TextEngine engine;
+    engine.PrepareRun();
+    engine.ExportFile(path, book.Store(), ImportOrder());
+  }
+  return path;
+}
+
+// The text of a million records imported into the open book of a million,
+// as the import sheet's OK runs it: on a worker of the book, the index's
+// redrawing off meanwhile, each record's row handed to the view (selected).
+// Left out: the sheet and its field-order dialog.
+void BM_RealWindowImport(benchmark::State& state) {
+  const std::string& text = TextOf(static_cast<int>(state.range(0)));
+  auto engine = std::make_shared<config::TextEngine>();
+  std::shared_ptr<CBookImportRows> rows;
+  MeasureBookJob(state, [&](CCorvellaDoc& book, CViewConfigBook&) {
+    CCorvellaView* view = book.GetBookView();
+    rows = std::make_shared<CBookImportRows>(*view);
+    view->SetRedraw(false);
+    books::CBookFile* file = book.BookFile();
+    engine->PrepareRun();
+    file->Workers().Start([engine, rows, file, view = QPointer<CCorvellaView>(view),
+                           &text](std::stop_token) {
+      engine->ImportFile(text, ImportOrder(), file->Store(), file->Fields(), rows.get());
+      platform::GetCommandBus().Post([view] {
+        if (view != nullptr) view->SetRedraw(true);
+      });
+    });
+  });
+}
+
 #define BOOK_SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_RealWindowPeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealWindowOpenCloseGrowth)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -677,6 +737,7 @@ BENCHMARK(BM_RealWindowLoad)->BOOK_SIZES->Iterations(5);
 BENCHMARK(BM_RealWindowBulkChange)->Arg(10000)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealWindowSearchAllFields)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealWindowVerify)->Arg(1000000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RealWindowImport)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealWindowPaste)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealWindowSortText)->BOOK_SIZES->Iterations(3);
 BENCHMARK(BM_RealWindowSortDate)->BOOK_SIZES->Iterations(3);
