@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ImportOrder.h"
 #include "books/FieldFormat.h"
 #include "books/RecordStore.h"
 #include "config/TextEngine.h"
@@ -26,18 +27,7 @@ namespace {
 
 constexpr int kRecords = 1000000;
 
-// Last, First, Company, Address, City, State, Postal Code, Work, Internet.
-const config::FieldOrder& Order() {
-  static const config::FieldOrder order = [] {
-    config::FieldOrder o{};
-    const int fieldNumbers[] = {4, 2, 6, 8, 9, 10, 11, 14, 21};
-    int k = 0;
-    for (int f : fieldNumbers) o[k++] = {f, config::kComma};
-    o[k - 1].delimiter = config::kCrLf;
-    return o;
-  }();
-  return order;
-}
+using bench_support::ImportOrder;
 
 class Workspace {
  public:
@@ -192,7 +182,7 @@ void BM_Import(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     engine.PrepareRun();
     config::ImportResult result =
-        engine.ImportFile(path, Order(), book->store, book->fields, &rows);
+        engine.ImportFile(path, ImportOrder(), book->store, book->fields, &rows);
     total +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (result.recordsAdded != kRecords) state.SkipWithError("records lost");
@@ -213,7 +203,7 @@ BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3
 // The importer's own share: the same fields read and cleaned up, without the
 // record store.
 void BM_ImportFieldsOnly(benchmark::State& state) {
-  const config::FieldOrder& order = Order();
+  const config::FieldOrder& order = ImportOrder();
   const int entries = config::FieldOrderLength(order);
   char field[config::kImportFieldMaximum + 1];
   const std::string& path = Files().input();
@@ -241,14 +231,14 @@ void BM_Export(benchmark::State& state) {
     auto* b = new Book;
     config::TextEngine engine;
     engine.PrepareRun();
-    engine.ImportFile(Files().input(), Order(), b->store, b->fields, nullptr);
+    engine.ImportFile(Files().input(), ImportOrder(), b->store, b->fields, nullptr);
     return b;
   }();
   const std::string path = Files().File("export.txt");
   std::size_t bytes = 0;
   for (auto _ : state) {
     config::TextEngine engine;
-    config::ExportResult result = engine.ExportFile(path, book->store, Order());
+    config::ExportResult result = engine.ExportFile(path, book->store, ImportOrder());
     if (!result.ok() || result.recordsWritten != kRecords)
       state.SkipWithError(result.error.c_str());
     state.PauseTiming();

@@ -53,6 +53,7 @@
 #include "config/TextEngine.h"
 #include "config/VerifyRun.h"
 #include "postal/PostalDatabase.h"
+#include "bench/support/ImportOrder.h"
 #include "bench/support/LoadFloor.h"
 #include "bench/support/SampleRecords.h"
 #include "bench/support/ScratchFolder.h"
@@ -225,19 +226,17 @@ bool RunUntil(const std::function<bool()>& done) {
   return true;
 }
 
-CCorvellaDoc* OpenBook(Program& program, const std::string& path, int n,
-                       Clock::time_point* shownAt) {
-  auto* book = dynamic_cast<CCorvellaDoc*>(
-      program.app->Documents()->OpenDocumentFile(platform::ui::FromAnsi(path)));
-  if (book == nullptr) return nullptr;
-  CCorvellaView* view = book->GetBookView();
-  if (view == nullptr) return nullptr;
+// Runs the event loop until all n rows of the book are in its list; false
+// after two minutes. shownAt, when given, is when they went in: noted when
+// the rows go into the model as well as after each turn of the event loop,
+// as a turn can go on to lay out and paint the list.
+bool WaitForRows(CCorvellaDoc& book, int n, Clock::time_point* shownAt) {
+  CCorvellaView* view = book.GetBookView();
+  if (view == nullptr) return false;
   books::ui::IndexModel* model = view->Model();
-  // Noted when the rows go into the model as well as after each turn of the
-  // event loop: a turn can go on to lay out and paint the list.
   std::optional<Clock::time_point> in;
   const auto check = [&] {
-    if (!in && !book->BookFile()->IsLoading() && !model->Busy() && model->rowCount() == n)
+    if (!in && !book.BookFile()->IsLoading() && !model->Busy() && model->rowCount() == n)
       in = Clock::now();
     return in.has_value();
   };
@@ -245,9 +244,15 @@ CCorvellaDoc* OpenBook(Program& program, const std::string& path, int n,
       QObject::connect(model, &books::ui::IndexModel::rowsReset, check);
   const bool shown = RunUntil(check);
   QObject::disconnect(connection);
-  if (!shown) return nullptr;
-  if (shownAt != nullptr) *shownAt = *in;
-  return book;
+  if (shown && shownAt != nullptr) *shownAt = *in;
+  return shown;
+}
+
+CCorvellaDoc* OpenBook(Program& program, const std::string& path, int n,
+                       Clock::time_point* shownAt) {
+  auto* book = dynamic_cast<CCorvellaDoc*>(
+      program.app->Documents()->OpenDocumentFile(platform::ui::FromAnsi(path)));
+  return book != nullptr && WaitForRows(*book, n, shownAt) ? book : nullptr;
 }
 
 void CloseBook(Program& program, CCorvellaDoc* book) {
@@ -437,19 +442,7 @@ int MeasureFirstOpen(const std::string& path, int n) {
   Clock::time_point shownAt;
   auto* book = dynamic_cast<CCorvellaDoc*>(
       app->Documents()->OpenDocumentFile(platform::ui::FromAnsi(path)));
-  if (book == nullptr || book->GetBookView() == nullptr) return 1;
-  books::ui::IndexModel* model = book->GetBookView()->Model();
-  std::optional<Clock::time_point> in;
-  const auto check = [&] {
-    if (!in && !book->BookFile()->IsLoading() && !model->Busy() && model->rowCount() == n)
-      in = Clock::now();
-    return in.has_value();
-  };
-  const QMetaObject::Connection connection =
-      QObject::connect(model, &books::ui::IndexModel::rowsReset, check);
-  if (!RunUntil(check)) return 1;
-  QObject::disconnect(connection);
-  shownAt = *in;
+  if (book == nullptr || !WaitForRows(*book, n, &shownAt)) return 1;
   recorder.Stop();
   answer.stop();
   const std::vector<double>& gaps = recorder.Gaps();
@@ -674,20 +667,6 @@ void BM_RealWindowPaste(benchmark::State& state) {
       });
 }
 
-// Last, First, Company, Address, City, State, Postal Code, Work, Internet,
-// comma-delimited, a record a line.
-const config::FieldOrder& ImportOrder() {
-  static const config::FieldOrder order = [] {
-    config::FieldOrder o{};
-    const int fieldNumbers[] = {4, 2, 6, 8, 9, 10, 11, 14, 21};
-    int k = 0;
-    for (int f : fieldNumbers) o[k++] = {f, config::kComma};
-    o[k - 1].delimiter = config::kCrLf;
-    return o;
-  }();
-  return order;
-}
-
 // The book's records exported once as delimited text, for importing.
 const std::string& TextOf(int n) {
   static std::map<int, std::string> paths;
@@ -700,7 +679,7 @@ const std::string& TextOf(int n) {
     book.Workers().JoinAll();
     config::TextEngine engine;
     engine.PrepareRun();
-    engine.ExportFile(path, book.Store(), ImportOrder());
+    engine.ExportFile(path, book.Store(), bench_support::ImportOrder());
   }
   return path;
 }
@@ -721,7 +700,7 @@ void BM_RealWindowImport(benchmark::State& state) {
     engine->PrepareRun();
     file->Workers().Start([engine, rows, file, view = QPointer<CCorvellaView>(view),
                            &text](std::stop_token) {
-      engine->ImportFile(text, ImportOrder(), file->Store(), file->Fields(), rows.get());
+      engine->ImportFile(text, bench_support::ImportOrder(), file->Store(), file->Fields(), rows.get());
       platform::GetCommandBus().Post([view] {
         if (view != nullptr) view->SetRedraw(true);
       });
