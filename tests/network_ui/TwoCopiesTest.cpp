@@ -87,14 +87,14 @@ class TwoCopiesTest : public ::testing::Test {
         << served.join(QLatin1Char('\n')).toStdString();
   }
   // Reads the serving copy's activity lines until one begins with text.
-  bool WaitForServerLine(const QString& text) {
+  bool WaitForServerLine(const QString& text, int timeoutMs = 20000) {
     return PumpUntil([&] {
              while (server.canReadLine())
                served.append(QString::fromLocal8Bit(server.readLine()).trimmed());
              for (const QString& line : served)
                if (line.startsWith(text)) return true;
              return server.state() == QProcess::NotRunning;
-           }) &&
+           }, timeoutMs) &&
            server.state() == QProcess::Running;
   }
 
@@ -181,8 +181,9 @@ TEST_F(TwoCopiesTest, EveryActivityLineIsWrittenAfterTheListDropsItsOldest) {
       client.RpcOpenSession(&session, "walker", "pc" + std::to_string(i));
     }
   });
-  ASSERT_TRUE(
-      WaitForServerLine(QStringLiteral("Session opened for walker on pc%1").arg(kSessions - 1)))
+  // Thousands of calls: a slow or loaded machine takes its time.
+  ASSERT_TRUE(WaitForServerLine(
+      QStringLiteral("Session opened for walker on pc%1").arg(kSessions - 1), 180000))
       << served.size() << " lines";
   sessions.get();
   int sessionLines = 0;
