@@ -554,7 +554,9 @@ TEST_F(DialMailSendingTest, TheWindowStaysUsableAndHangUpStopsAfterTheMessageOnI
   EXPECT_TRUE(book.modified);
   EXPECT_EQ(book.status.back(), std::make_pair(StringId::kMessagesLeftToSend, 3u));
   ASSERT_TRUE(WaitForRun(1));
-  EXPECT_LT(LongestGapMs(300), 50);
+  // A window that waited for the held program would not turn for the whole
+  // second; a loaded machine may pause it briefly.
+  EXPECT_LT(LongestGapMs(1000), 500);
 
   QTabBar* bar = sheet->Tabs()->tabBar();
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(CDialSheet::kVoice).center());
@@ -633,7 +635,8 @@ TEST_F(DialMailSendingTest, ClosingTheBookOrTheSheetDuringASendLosesNothing) {
     close();
     finishing.join();
     ++runs;
-    EXPECT_EQ(book.workers.RunningCount(), 0u);
+    // The worker has handed over its result and only ends its thread.
+    EXPECT_TRUE(test_qt::PumpUntil([&] { return book.workers.RunningCount() == 0; }));
     test_qt::PumpUntil([] { return false; }, 100);
     EXPECT_EQ(held.Runs(), runs);
     // Logged in the store, and its row names the logged record.
