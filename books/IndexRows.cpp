@@ -41,7 +41,7 @@ std::size_t IndexRows::InsertPosition(std::string_view text) const {
   std::size_t high = rows_.size();
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (TextBelow(rows_[middle].text, text))
+    if (TextBelow(RowAt(middle).text, text))
       low = middle + 1;
     else
       high = middle;
@@ -50,6 +50,7 @@ std::size_t IndexRows::InsertPosition(std::string_view text) const {
 }
 
 std::size_t IndexRows::Insert(IndexRow row) {
+  FinishReorder();
   const std::size_t at = InsertPosition(row.text);
   rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at),
                Row{std::move(row.text), row.id, row.selected});
@@ -64,6 +65,7 @@ void IndexRows::InsertMany(std::vector<IndexRow> rows) {
 
 void IndexRows::InsertOrdered(std::vector<IndexRow> ordered) {
   if (ordered.empty()) return;
+  FinishReorder();
   for (const Row& row : ordered) selectedCount_ += row.selected ? 1 : 0;
   if (rows_.empty()) {
     rows_ = std::move(ordered);
@@ -86,6 +88,7 @@ void IndexRows::InsertOrdered(std::vector<IndexRow> ordered) {
 }
 
 void IndexRows::RemoveRange(std::size_t first, std::size_t count) {
+  FinishReorder();
   const auto begin = rows_.begin() + static_cast<std::ptrdiff_t>(first);
   const auto end = begin + static_cast<std::ptrdiff_t>(count);
   selectedCount_ -= static_cast<std::size_t>(
@@ -94,11 +97,13 @@ void IndexRows::RemoveRange(std::size_t first, std::size_t count) {
 }
 
 void IndexRows::Replace(std::size_t i, IndexRow row) {
+  FinishReorder();
   rows_[i].text = std::move(row.text);
   rows_[i].id = row.id;
 }
 
 std::vector<RecordId> IndexRows::RemoveSelected() {
+  FinishReorder();
   std::vector<RecordId> removed;
   removed.reserve(selectedCount_);
   for (const Row& row : rows_) {
@@ -112,9 +117,13 @@ std::vector<RecordId> IndexRows::RemoveSelected() {
 void IndexRows::Clear() {
   rows_.clear();
   selectedCount_ = 0;
+  std::vector<std::uint32_t>().swap(destinations_);
+  handRow_ = kNoRow;
+  hand_ = {};
 }
 
 std::size_t IndexRows::RemoveInOrder(const std::vector<RecordId>& ids) {
+  FinishReorder();
   std::size_t next = 0;
   const auto kept = std::remove_if(rows_.begin(), rows_.end(), [&](const Row& row) {
     if (next >= ids.size() || row.id != ids[next]) return false;
@@ -128,6 +137,7 @@ std::size_t IndexRows::RemoveInOrder(const std::vector<RecordId>& ids) {
 
 std::size_t IndexRows::ReplaceIds(const std::vector<IndexRow>& replacements,
                                   const std::vector<RecordId>& oldIds) {
+  FinishReorder();
   const std::size_t count = std::min(replacements.size(), oldIds.size());
   std::unordered_map<RecordId, std::size_t> replacementOf;
   replacementOf.reserve(count);
@@ -145,6 +155,7 @@ std::size_t IndexRows::ReplaceIds(const std::vector<IndexRow>& replacements,
 }
 
 void IndexRows::RefreshTexts(const RecordStore& store, int n) {
+  FinishReorder();
   {
     std::shared_lock lock(store.Mutex());
     for (Row& row : rows_) row.text = IndexRowText(store, row.id, n);
@@ -154,14 +165,15 @@ void IndexRows::RefreshTexts(const RecordStore& store, int n) {
 
 std::ptrdiff_t IndexRows::FindById(RecordId id) const {
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (rows_[i].id == id) return static_cast<std::ptrdiff_t>(i);
+    if (RowAt(i).id == id) return static_cast<std::ptrdiff_t>(i);
   }
   return -1;
 }
 
 void IndexRows::Select(std::size_t i, bool selected) {
-  if (rows_[i].selected == selected) return;
-  rows_[i].selected = selected;
+  Row& row = RowAt(i);
+  if (row.selected == selected) return;
+  row.selected = selected;
   if (selected)
     ++selectedCount_;
   else
@@ -176,13 +188,14 @@ void IndexRows::SelectOnly(std::size_t i) {
 void IndexRows::ClearSelection() {
   if (selectedCount_ == 0) return;
   for (Row& row : rows_) row.selected = false;
+  hand_.selected = false;
   selectedCount_ = 0;
 }
 
 std::ptrdiff_t IndexRows::FirstSelected() const {
   if (selectedCount_ == 0) return -1;
   for (std::size_t i = 0; i < rows_.size(); ++i) {
-    if (rows_[i].selected) return static_cast<std::ptrdiff_t>(i);
+    if (RowAt(i).selected) return static_cast<std::ptrdiff_t>(i);
   }
   return -1;
 }
@@ -191,7 +204,7 @@ std::vector<RecordId> IndexRows::SelectedIds(std::size_t count) const {
   std::vector<RecordId> ids;
   ids.reserve(std::min(count, selectedCount_));
   for (std::size_t i = 0; i < rows_.size() && ids.size() < count; ++i) {
-    if (rows_[i].selected) ids.push_back(rows_[i].id);
+    if (const Row& row = RowAt(i); row.selected) ids.push_back(row.id);
   }
   return ids;
 }
@@ -200,9 +213,9 @@ RecordId IndexRows::GetNextRecord(int* cursor, unsigned flags) const {
   const bool selectedOnly = (flags & kNextSelected) != 0;
   std::size_t i = *cursor < 0 ? 0 : static_cast<std::size_t>(*cursor) + 1;
   for (; i < rows_.size(); ++i) {
-    if (!selectedOnly || rows_[i].selected) {
+    if (const Row& row = RowAt(i); !selectedOnly || row.selected) {
       *cursor = static_cast<int>(i);
-      return rows_[i].id;
+      return row.id;
     }
   }
   *cursor = -1;
@@ -226,9 +239,6 @@ Integer TextPrefix(std::string_view text) {
 constexpr std::uint32_t kVisited = 0x80000000u;
 // Rows whose keys are read per hold of the store's lock.
 constexpr std::size_t kKeysPerHold = 16384;
-// Bytes of each text a column sort copies; longer texts that tie on them are
-// compared whole afterwards.
-constexpr std::size_t kCopiedText = 256;
 
 // Reorders items[0, count) in place so that item i becomes the one at
 // source[i]. The sources are used up: each gets kVisited once its place is
@@ -560,106 +570,227 @@ std::vector<IndexRow> RowOrderWorker::Take() {
   return runs_.Take();
 }
 
-std::vector<std::uint32_t> ColumnSortOrder(const RecordStore& store,
-                                           const std::vector<RecordId>& ids, int n, bool dateOrder,
-                                           std::stop_token stop) {
-  const std::size_t count = ids.size();
-  std::vector<std::uint32_t> order(count);
-  // The keys are read once per row in short holds of the lock and sorted
-  // without it; the row number breaks ties, which keeps equal rows in order.
-  if (dateOrder) {
-    struct Key {
-      DateTimeParts parts;
-      std::uint32_t length;  // 0 = empty
-      std::uint32_t row;
-    };
-    std::vector<Key> keys(count);
-    for (std::size_t first = 0; first < count; first += kKeysPerHold) {
-      if (stop.stop_requested()) return {};
-      std::shared_lock lock(store.Mutex());
-      for (std::size_t i = first; i < std::min(count, first + kKeysPerHold); ++i) {
-        const std::string_view text = store.FieldText(ids[i], n);
-        keys[i] = Key{text.empty() ? DateTimeParts{} : ParseDateTimeText(text),
-                      static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(i)};
-      }
+namespace {
+
+// Reads of a column sort under the store's shared lock, given up between
+// batches of reads so that a writer waits for one batch at most.
+class HeldReads {
+ public:
+  HeldReads(const RecordStore& store, int n, std::stop_token stop)
+      : store_(store), lock_(store.Mutex(), std::defer_lock), n_(n), stop_(std::move(stop)) {}
+  // The field of a record; valid until the next Breathe or Release.
+  std::string_view Text(RecordId id) {
+    if (!lock_.owns_lock()) lock_.lock();
+    ++reads_;
+    return store_.FieldText(id, n_);
+  }
+  // Where no text read before is in use: lets writers in after a batch;
+  // false when stop was requested.
+  bool Breathe() {
+    if (reads_ >= kKeysPerHold) {
+      Release();
+      reads_ = 0;
     }
-    if (stop.stop_requested()) return {};
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-      if ((a.length == 0) != (b.length == 0)) return b.length == 0;
-      if (a.length != 0) {
-        if (a.parts != b.parts) return a.parts > b.parts;
-        if (a.length != b.length) return a.length > b.length;
-      }
-      return a.row < b.row;
-    });
-    for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].row;
-    return stop.stop_requested() ? std::vector<std::uint32_t>{} : order;
+    return !stop_.stop_requested();
+  }
+  void Release() {
+    if (lock_.owns_lock()) lock_.unlock();
   }
 
-  struct Key {
-    std::uint64_t prefix;
-    std::uint32_t offset;  // of the copied text in texts
-    std::uint32_t copied;
-    std::uint32_t length;  // of the whole text
-    std::uint32_t row;
-  };
-  std::vector<Key> keys(count);
-  std::string texts;
-  for (std::size_t first = 0; first < count; first += kKeysPerHold) {
-    if (stop.stop_requested()) return {};
-    std::shared_lock lock(store.Mutex());
-    for (std::size_t i = first; i < std::min(count, first + kKeysPerHold); ++i) {
-      const std::string_view text = store.FieldText(ids[i], n);
-      const std::string_view copy = text.substr(0, std::min(text.size(), kCopiedText));
-      keys[i] = Key{TextPrefix<std::uint64_t>(text), static_cast<std::uint32_t>(texts.size()),
-                    static_cast<std::uint32_t>(copy.size()),
-                    static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(i)};
-      texts.append(copy);
+ private:
+  const RecordStore& store_;
+  std::shared_lock<std::shared_mutex> lock_;
+  int n_;
+  std::stop_token stop_;
+  std::size_t reads_ = 0;
+};
+
+// A column sort's key: 32 bits of the text's order at a level in the high
+// half, the row in the low half, so that sorting the integers orders by the
+// key and then by row. Eight bytes a row: the sort of a million rows takes
+// 12 MB beside the rows (with the ids it reads by).
+using SortKey = std::uint64_t;
+constexpr std::uint32_t kEmptyKey = 0xFFFFFFFFu;  // empty cells last
+// Runs of equal keys up to this many are ordered by comparing their texts.
+constexpr std::size_t kFewRows = 16;
+
+std::uint32_t KeyRank(SortKey key) {
+  return static_cast<std::uint32_t>(key >> 32);
+}
+std::uint32_t SortKeyRow(SortKey key) {
+  return static_cast<std::uint32_t>(key);
+}
+
+// What a run of rows whose keys are equal still needs.
+enum class Tie { kEqual, kDeeper, kCompare };
+
+// Text order, three bytes a level: the bytes from 3 * level (zeros past the
+// end) and how many of them the text has. Equal keys with all three bytes
+// there go on to the next level; otherwise the texts are equal.
+std::uint32_t TextRank(std::string_view text, int level) {
+  if (level == 0 && text.empty()) return kEmptyKey;
+  const std::size_t from = 3 * static_cast<std::size_t>(level);
+  std::uint32_t bytes = 0;
+  std::uint32_t present = 0;
+  for (std::size_t i = from; i < from + 3; ++i) {
+    bytes <<= 8;
+    if (i < text.size()) {
+      bytes |= static_cast<unsigned char>(text[i]);
+      ++present;
     }
   }
+  return bytes << 8 | present;
+}
+
+Tie TextTie(std::uint32_t rank, int /*level*/) {
+  return rank != kEmptyKey && (rank & 0xFF) == 3 ? Tie::kDeeper : Tie::kEqual;
+}
+
+// Date order, newest first: level 0 the year, month, day, hour and minute,
+// level 1 the second and the length (the longer first). A part too large for
+// its bits keeps its largest value with the parts after it zero and a mark,
+// so that the key never orders two texts against the full comparison; rows
+// of a marked key are compared whole. Level 0 gives empty cells the key of a
+// text without any parts; level 1 puts them last.
+std::uint32_t Saturated(std::uint32_t value, int bits, bool* capped) {
+  const std::uint32_t most = (1u << bits) - 1;
+  if (*capped) return 0;
+  if (value >= most) {
+    *capped = true;
+    return most;
+  }
+  return value;
+}
+
+std::uint32_t DateRank(std::string_view text, int level) {
+  if (text.empty()) return kEmptyKey;
+  const DateTimeParts parts = ParseDateTimeText(text);
+  bool capped = false;
+  std::uint32_t packed = 0;
+  if (level == 0) {
+    packed = Saturated(parts.year, 10, &capped);
+    packed = packed << 4 | Saturated(parts.month, 4, &capped);
+    packed = packed << 6 | Saturated(parts.day, 6, &capped);
+    packed = packed << 5 | Saturated(parts.hour, 5, &capped);
+    packed = packed << 6 | Saturated(parts.minute, 6, &capped);
+  } else {
+    packed = Saturated(parts.second, 8, &capped);
+    packed = packed << 15 | Saturated(static_cast<std::uint32_t>(text.size()), 15, &capped);
+  }
+  // A later time, or a longer text, a smaller key.
+  return ~(packed << 1 | (capped ? 1u : 0u));
+}
+
+Tie DateTie(std::uint32_t rank, int level) {
+  if ((~rank & 1) != 0) return Tie::kCompare;
+  return level == 0 ? Tie::kDeeper : Tie::kEqual;
+}
+
+// An order by levels of 32-bit ranks (a most-significant-first radix sort
+// whose digits are read from the store): all rows by level 0, then each run
+// of equal ranks that needs it by the next level, few rows or marked runs by
+// comparing their whole texts; ties by row.
+// compareFew: runs of few rows are ordered by comparing their texts rather
+// than by further levels (for texts, whose comparison is cheap).
+template <bool compareFew, typename Rank, typename TieOf>
+std::vector<std::uint32_t> OrderByLevels(const RecordStore& store, std::vector<RecordId> ids,
+                                         int n, bool dateOrder, std::stop_token stop, Rank rank,
+                                         TieOf tieOf) {
+  const std::size_t count = ids.size();
+  HeldReads reads(store, n, stop);
+  std::vector<SortKey> keys(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!reads.Breathe()) return {};
+    keys[i] = SortKey{rank(reads.Text(ids[i]), 0)} << 32 | i;
+  }
+  reads.Release();
+  std::sort(keys.begin(), keys.end());
+
+  const auto compareWhole = [&](std::size_t first, std::size_t last) {
+    std::sort(keys.begin() + static_cast<std::ptrdiff_t>(first),
+              keys.begin() + static_cast<std::ptrdiff_t>(last), [&](SortKey a, SortKey b) {
+                const int s = CompareIndexTexts(reads.Text(ids[SortKeyRow(a)]),
+                                                reads.Text(ids[SortKeyRow(b)]), dateOrder);
+                return s != 0 ? s < 0 : SortKeyRow(a) < SortKeyRow(b);
+              });
+  };
+  // keys[first, last), whose ranks tie at the level before, by level.
+  const auto rekey = [&](std::size_t first, std::size_t last, int level) {
+    for (std::size_t i = first; i < last; ++i) {
+      if (!reads.Breathe()) return false;
+      const std::uint32_t row = SortKeyRow(keys[i]);
+      keys[i] = SortKey{rank(reads.Text(ids[row]), level)} << 32 | row;
+    }
+    if (last - first > kFewRows) reads.Release();
+    const auto begin = keys.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = keys.begin() + static_cast<std::ptrdiff_t>(last);
+    if (!std::is_sorted(begin, end)) std::sort(begin, end);
+    return true;
+  };
+  // The end of each run of equal ranks from keys[i], up to last.
+  const auto runEnd = [&](std::size_t i, std::size_t last) {
+    std::size_t j = i + 1;
+    while (j < last && KeyRank(keys[j]) == KeyRank(keys[i])) ++j;
+    return j;
+  };
+  struct Run {
+    std::size_t first, last;
+    int level;
+  };
+  // Runs of more than kFewRows rows waiting for their next level; fewer are
+  // settled at once, so that these are a sixteenth of the rows at most.
+  std::vector<Run> runs;
+  const auto split = [&](std::size_t first, std::size_t last, int level) {
+    for (std::size_t i = first; i < last;) {
+      const std::size_t j = runEnd(i, last);
+      const Tie tie = j - i > 1 ? tieOf(KeyRank(keys[i]), level) : Tie::kEqual;
+      if (tie == Tie::kDeeper && j - i > kFewRows) {
+        runs.push_back({i, j, level + 1});
+      } else if (tie == Tie::kDeeper && !compareFew) {
+        // One level more, then what still ties by comparison.
+        if (!rekey(i, j, level + 1)) return false;
+        for (std::size_t k = i; k < j;) {
+          const std::size_t end = runEnd(k, j);
+          if (end - k > 1 && tieOf(KeyRank(keys[k]), level + 1) != Tie::kEqual)
+            compareWhole(k, end);
+          k = end;
+        }
+      } else if (tie != Tie::kEqual) {
+        compareWhole(i, j);
+      }
+      if (!reads.Breathe()) return false;
+      i = j;
+    }
+    return true;
+  };
+  if (!split(0, count, 0)) return {};
+  while (!runs.empty()) {
+    const Run run = runs.back();
+    runs.pop_back();
+    if (!rekey(run.first, run.last, run.level) || !split(run.first, run.last, run.level))
+      return {};
+  }
+  reads.Release();
   if (stop.stop_requested()) return {};
-  const auto copiedText = [&texts](const Key& key) {
-    return std::string_view(texts).substr(key.offset, key.copied);
-  };
-  // Ties of the copies between two longer texts are left for the pass below.
-  const auto copiesCompare = [&](const Key& a, const Key& b) {
-    const int s = CompareIndexTexts(copiedText(a), copiedText(b), false);
-    if (s != 0 || a.copied != b.copied || a.length == a.copied || b.length == b.copied) return s;
-    return 0;
-  };
-  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-    if ((a.length == 0) != (b.length == 0)) return b.length == 0;
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    const int s = copiesCompare(a, b);
-    if (s != 0) return s < 0;
-    // Equal copies of which one is whole: the whole (shorter) one first.
-    if (a.length != b.length && (a.length == a.copied || b.length == b.copied))
-      return a.length < b.length;
-    return a.row < b.row;
-  });
-  // Runs of long texts whose copies tie are ordered by their whole texts.
-  for (std::size_t i = 0; i < count;) {
-    std::size_t end = i + 1;
-    if (keys[i].length > keys[i].copied) {
-      while (end < count && keys[end].length > keys[end].copied &&
-             copiedText(keys[end]) == copiedText(keys[i]))
-        ++end;
-    }
-    if (end - i > 1) {
-      if (stop.stop_requested()) return {};
-      std::shared_lock lock(store.Mutex());
-      std::stable_sort(keys.begin() + static_cast<std::ptrdiff_t>(i),
-                       keys.begin() + static_cast<std::ptrdiff_t>(end),
-                       [&](const Key& a, const Key& b) {
-                         const int s = CompareIndexTexts(store.FieldText(ids[a.row], n),
-                                                         store.FieldText(ids[b.row], n), false);
-                         return s != 0 ? s < 0 : a.row < b.row;
-                       });
-    }
-    i = end;
-  }
-  for (std::size_t i = 0; i < count; ++i) order[i] = keys[i].row;
-  return stop.stop_requested() ? std::vector<std::uint32_t>{} : order;
+  std::vector<RecordId>().swap(ids);
+  std::vector<std::uint32_t> order(count);
+  for (std::size_t i = 0; i < count; ++i) order[i] = SortKeyRow(keys[i]);
+  return order;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> ColumnSortOrder(const RecordStore& store, std::vector<RecordId> ids,
+                                           int n, bool dateOrder, std::stop_token stop) {
+  if (dateOrder)
+    return OrderByLevels<false>(store, std::move(ids), n, true, std::move(stop), DateRank, DateTie);
+  return OrderByLevels<true>(store, std::move(ids), n, false, std::move(stop), TextRank, TextTie);
+}
+
+std::vector<std::uint32_t> OrderDestinations(std::vector<std::uint32_t> order) {
+  std::vector<std::uint32_t> destinations(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) destinations[order[i]] = static_cast<std::uint32_t>(i);
+  return destinations;
 }
 
 void IndexRows::SortByField(const RecordStore& store, int n, bool dateOrder) {
@@ -668,25 +799,61 @@ void IndexRows::SortByField(const RecordStore& store, int n, bool dateOrder) {
 
 std::vector<RecordId> IndexRows::Ids() const {
   std::vector<RecordId> ids(rows_.size());
-  for (std::size_t i = 0; i < rows_.size(); ++i) ids[i] = rows_[i].id;
+  for (std::size_t i = 0; i < rows_.size(); ++i) ids[i] = RowAt(i).id;
   return ids;
 }
 
 void IndexRows::ApplyOrder(std::vector<std::uint32_t> order) {
   if (order.size() != rows_.size()) return;
+  FinishReorder();
   Permute(rows_.data(), rows_.size(), order.data());
 }
 
-void IndexRows::Adopt(std::vector<Row> rows) {
-  rows_ = std::move(rows);
-  selectedCount_ = static_cast<std::size_t>(
-      std::count_if(rows_.begin(), rows_.end(), [](const Row& row) { return row.selected; }));
+void IndexRows::BeginReorder(std::vector<std::uint32_t> destinations) {
+  FinishReorder();
+  if (destinations.size() != rows_.size() || rows_.size() >= kMoved) return;
+  destinations_ = std::move(destinations);
+  reorderNext_ = 0;
+  handRow_ = kNoRow;
+}
+
+bool IndexRows::ContinueReorder(std::size_t moves) {
+  if (destinations_.empty()) return true;
+  std::vector<std::uint32_t>& to = destinations_;
+  for (; moves > 0; --moves) {
+    if (handRow_ == kNoRow) {
+      while (reorderNext_ < to.size() && (to[reorderNext_] & kMoved) != 0) ++reorderNext_;
+      if (reorderNext_ == to.size()) break;
+      const std::size_t i = reorderNext_;
+      if (to[i] == i) {
+        to[i] |= kMoved;
+        continue;
+      }
+      // A new cycle: its first row is taken up, leaving its place empty.
+      hand_ = std::move(rows_[i]);
+      handRow_ = cycleStart_ = i;
+    }
+    const std::size_t target = to[handRow_];
+    to[handRow_] |= kMoved;
+    if (target == cycleStart_) {
+      rows_[target] = std::move(hand_);
+      handRow_ = kNoRow;
+    } else {
+      std::swap(rows_[target], hand_);
+      handRow_ = target;
+    }
+  }
+  if (handRow_ != kNoRow || reorderNext_ < to.size()) return false;
+  std::vector<std::uint32_t>().swap(destinations_);
+  hand_ = {};
+  return true;
 }
 
 std::size_t IndexRows::MemoryBytes() const {
-  std::size_t bytes = rows_.capacity() * sizeof(Row);
+  std::size_t bytes = (rows_.capacity() + 1) * sizeof(Row) +
+                      destinations_.capacity() * sizeof(std::uint32_t);
   for (const Row& row : rows_) bytes += row.text.HeapBytes();
-  return bytes;
+  return bytes + hand_.text.HeapBytes();
 }
 
 std::uint32_t SelectedImagesSize(const RecordStore& store, const std::vector<RecordId>& ids) {

@@ -6,7 +6,8 @@
 // the store when it is shown (IndexCellText). Also the rows' selection and the
 // row cursor that label printing walks. User-interface thread only; the
 // orders of big batches and of column sorts are worked out off that thread
-// (OrderRowsForInsert, ColumnSortOrder) and only swapped in here.
+// (OrderRowsForInsert, ColumnSortOrder): a batch is swapped in here, a
+// sort's order applied in place a slice at a time (BeginReorder).
 
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "books/BookWindow.h"
@@ -116,11 +118,14 @@ class RowOrderWorker {
 // The order of a column sort of the rows whose record ids are given in row
 // order: entry i is the position in ids of the row that becomes row i (by
 // field n, CompareIndexRows; rows that compare equal keep their order). Takes
-// the store's shared lock itself in short holds while it reads the texts, and
-// sorts copies of them without it. Empty when stop was requested.
-std::vector<std::uint32_t> ColumnSortOrder(const RecordStore& store,
-                                           const std::vector<RecordId>& ids, int n, bool dateOrder,
-                                           std::stop_token stop = {});
+// the store's shared lock itself in short holds while it reads the texts,
+// and sorts keys of a few bytes of them without it, reading further bytes
+// only for rows that tie: beside the ids it needs 8 bytes a row. Empty when
+// stop was requested.
+std::vector<std::uint32_t> ColumnSortOrder(const RecordStore& store, std::vector<RecordId> ids,
+                                           int n, bool dateOrder, std::stop_token stop = {});
+// Where each row goes in an order: entry order[i] is i.
+std::vector<std::uint32_t> OrderDestinations(std::vector<std::uint32_t> order);
 
 class IndexRows {
  public:
@@ -128,8 +133,8 @@ class IndexRows {
 
   std::size_t size() const { return rows_.size(); }
   bool empty() const { return rows_.empty(); }
-  const Row& operator[](std::size_t i) const { return rows_[i]; }
-  RecordId Id(std::size_t i) const { return rows_[i].id; }
+  const Row& operator[](std::size_t i) const { return RowAt(i); }
+  RecordId Id(std::size_t i) const { return RowAt(i).id; }
 
   // Where Insert puts a row of this text: before the first row whose text is
   // not below it (found by halving, so also defined after a column sort).
@@ -167,7 +172,7 @@ class IndexRows {
   void Select(std::size_t i, bool selected);
   void SelectOnly(std::size_t i);
   void ClearSelection();
-  bool IsSelected(std::size_t i) const { return rows_[i].selected; }
+  bool IsSelected(std::size_t i) const { return RowAt(i).selected; }
   std::size_t SelectedCount() const { return selectedCount_; }
   // The first selected row, or -1.
   std::ptrdiff_t FirstSelected() const;
@@ -187,14 +192,43 @@ class IndexRows {
   // Row i becomes the row that was at order[i] (a permutation of the rows,
   // as ColumnSortOrder gives it); in place.
   void ApplyOrder(std::vector<std::uint32_t> order);
-  // The rows become these (the same rows in another order, say).
-  void Adopt(std::vector<Row> rows);
+  // Moves the rows into another order in place, some moves at a time: row i
+  // goes to destinations[i] (a permutation of the rows, OrderDestinations).
+  // Until the last move every read and every selection change sees the rows
+  // in their old order; any other change first makes the remaining moves.
+  // Clear drops the reorder with the rows.
+  void BeginReorder(std::vector<std::uint32_t> destinations);
+  // Makes about moves more moves; true once the rows are in their new order.
+  bool ContinueReorder(std::size_t moves);
+  void FinishReorder() { ContinueReorder(SIZE_MAX); }
+  bool Reordering() const { return !destinations_.empty(); }
+
   // Bytes held, for the benchmarks: the rows and their texts' own storage.
   std::size_t MemoryBytes() const;
 
  private:
+  static constexpr std::uint32_t kMoved = 0x80000000u;
+  static constexpr std::size_t kNoRow = SIZE_MAX;
+
+  // Where old row i is while a reorder is under way.
+  const Row& RowAt(std::size_t i) const {
+    if (destinations_.empty()) return rows_[i];
+    const std::uint32_t to = destinations_[i];
+    if ((to & kMoved) != 0) return rows_[to & ~kMoved];
+    return i == handRow_ ? hand_ : rows_[i];
+  }
+  Row& RowAt(std::size_t i) { return const_cast<Row&>(std::as_const(*this).RowAt(i)); }
+
   std::vector<Row> rows_;
   std::size_t selectedCount_ = 0;
+  // A reorder: each old row's destination, kMoved once it is there. The
+  // cycle of moves under way took up the row of handRow_ into hand_; the
+  // place of cycleStart_ is then empty until the cycle closes on it.
+  std::vector<std::uint32_t> destinations_;
+  std::size_t reorderNext_ = 0;
+  std::size_t cycleStart_ = 0;
+  std::size_t handRow_ = kNoRow;
+  Row hand_;
 };
 
 // The sum of 38 + data length of the records' images (records that are not

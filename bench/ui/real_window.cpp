@@ -407,6 +407,60 @@ void BM_RealWindowPeakMemory(benchmark::State& state) {
   state.counters["peak_over_packed"] = (static_cast<double>(loaded - empty) * 1024) / packed;
 }
 
+// In a process of its own: the empty program's peak, the peak after loading
+// the book, and the peak after a click on the Last column's header has
+// sorted it (as the user's first sort of the book), with the longest gap of
+// the user-interface thread from the click until the order was in. Prints
+// the four.
+int MeasurePeakAfterSort(const std::string& path, int n) {
+  Program& program = TheProgram();
+  const std::int64_t empty = PeakResidentKb();
+  CCorvellaDoc* book = OpenBook(program, path, n);
+  if (book == nullptr) return 1;
+  const std::int64_t loaded = PeakResidentKb();
+  CCorvellaView* view = book->GetBookView();
+  QHeaderView* header = view->List()->header();
+  bool done = false;
+  QObject::connect(view->Model(), &books::ui::IndexModel::sorted, [&done] { done = true; });
+  GapRecorder recorder;
+  recorder.Start();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+  if (!RunUntil([&] { return done; })) return 1;
+  recorder.Stop();
+  const std::vector<double>& gaps = recorder.Gaps();
+  std::printf("%lld %lld %lld %f\n", static_cast<long long>(empty),
+              static_cast<long long>(loaded), static_cast<long long>(PeakResidentKb()),
+              gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()));
+  return 0;
+}
+
+// The whole process's peak through a load and the first column sort, in a
+// fresh process, against the packed records (as BM_RealWindowPeakMemory).
+// Left out: the memory the list's painting takes on a real screen (the
+// platform is offscreen) and later sorts, whose peaks are no higher.
+void BM_RealWindowPeakAfterSort(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string& path = BookOf(n);
+  const std::string output = Folder() + "/peak-sort.out";
+  std::int64_t empty = 0, loaded = 0, sorted = 0;
+  double gap = 0;
+  for (auto _ : state) {
+    if (!RunSelf("--corvella_measure_peak_after_sort=" + path + "," + std::to_string(n), output)) {
+      state.SkipWithError("the measuring process failed");
+      return;
+    }
+    std::ifstream in(output);
+    in >> empty >> loaded >> sorted >> gap;
+  }
+  const double packed = static_cast<double>(FileSize(path) - books::BookHeader::kSize);
+  state.counters["loaded_peak_mb"] = static_cast<double>(loaded) / 1024;
+  state.counters["sorted_peak_mb"] = static_cast<double>(sorted) / 1024;
+  state.counters["loaded_over_packed"] = (static_cast<double>(loaded - empty) * 1024) / packed;
+  state.counters["peak_over_packed"] = (static_cast<double>(sorted - empty) * 1024) / packed;
+  state.counters["longest_gap_ms"] = gap;
+}
+
 // A user's first open, in a process of its own: the program starts with no
 // book, the floor is read into fresh memory, then the book is opened through
 // the document manager as File > Open does. A big book's question is the
@@ -710,6 +764,7 @@ void BM_RealWindowImport(benchmark::State& state) {
 
 #define BOOK_SIZES Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_RealWindowPeakMemory)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealWindowPeakAfterSort)->Arg(1000000)->Arg(4000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealWindowOpenCloseGrowth)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealWindowFirstOpen)->Arg(12)->Arg(100000)->Arg(1000000)->Arg(4000000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RealWindowLoad)->BOOK_SIZES->Iterations(5);
@@ -746,6 +801,8 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   if (argc == 2 && ParseBookArgument(argv[1], "--corvella_measure_peak", &path, &n))
     return MeasurePeak(path, n);
+  if (argc == 2 && ParseBookArgument(argv[1], "--corvella_measure_peak_after_sort", &path, &n))
+    return MeasurePeakAfterSort(path, n);
   if (argc == 2 && ParseBookArgument(argv[1], "--corvella_measure_first_open", &path, &n))
     return MeasureFirstOpen(path, n);
   if (argc == 2 && ParseBookArgument(argv[1], "--corvella_measure_open_close", &path, &n))

@@ -25,8 +25,11 @@ constexpr std::size_t kChunkRows = 65536;
 // How long the end of a load waits for its ordering worker at most (a
 // million rows' last chunk and merge take about 3 ms).
 constexpr std::chrono::milliseconds kLoadEndWait{10};
-// Rows copied into a sort's order per turn of the event loop.
-constexpr std::size_t kGatherSlice = 32768;
+// A sort's order is applied in place for at most this long per turn of the
+// event loop (a million rows in random order take about 150 ms of moves),
+// the time looked at every so many moves.
+constexpr std::chrono::milliseconds kReorderSlice{8};
+constexpr std::size_t kMovesPerCheck = 4096;
 // Runs of removed rows reported one by one; more replace the rows whole.
 constexpr std::size_t kFewRuns = 64;
 
@@ -63,23 +66,22 @@ struct IndexModel::SortJob {
 IndexModel::IndexModel(QObject* parent)
     : QAbstractTableModel(parent), link_(std::make_shared<Link>(Link{this})) {}
 
-// A sort's order being applied: the rows copied so far, in their new order.
+// A sort's order being applied to the rows in place (IndexRows::BeginReorder):
+// the rows read in their old order until it is done.
 struct IndexModel::Gather {
   std::shared_ptr<SortJob> job;
-  std::vector<std::uint32_t> order;
-  std::vector<IndexRow> rows;
-  std::size_t next = 0;
   std::uint64_t version = 0;
-  std::uint64_t selectionVersion = 0;
 };
 
 IndexModel::~IndexModel() {
   link_->model = nullptr;
   if (ordering_ != nullptr) ordering_->worker.Abandon();
+  rows_.Clear();
   CancelSort();
 }
 
 void IndexModel::ResetWith(const std::function<void()>& change) {
+  SettleGather();
   beginResetModel();
   change();
   endResetModel();
@@ -115,11 +117,12 @@ void IndexModel::DetachBook() {
   // Results of workers still running find nothing from now on.
   link_->model = nullptr;
   link_ = std::make_shared<Link>(Link{this});
+  beginResetModel();
+  // Cleared first: an order half applied goes with the rows.
+  rows_.Clear();
   CancelSort();
   queuedSortField_ = -1;
-  beginResetModel();
   book_ = nullptr;
-  rows_.Clear();
   std::vector<IndexRow>().swap(pending_);
   DropOrdering();
   endResetModel();
@@ -213,6 +216,7 @@ void IndexModel::FinishOrdering(bool flush) {
 }
 
 void IndexModel::Settle() {
+  SettleGather();
   while (ordering_ != nullptr || !pending_.empty()) {
     if (ordering_ != nullptr) FinishOrdering(false);
     if (!pending_.empty()) {
@@ -252,6 +256,7 @@ void IndexModel::InsertRows(std::vector<IndexRow> rows) {
     }
     return;
   }
+  SettleGather();
   for (IndexRow& row : rows) {
     const int at = static_cast<int>(rows_.InsertPosition(row.text));
     beginInsertRows({}, at, at);
@@ -293,8 +298,9 @@ void IndexModel::SortByField(int field, bool dateOrder) {
   if (book_ == nullptr || field < 0) return;
   // The rows waiting or being ordered so far are sorted too.
   if (!pending_.empty() || orderingOpen_) Flush();
-  if (ordering_ != nullptr) {
-    CancelSort();
+  if (ordering_ != nullptr || gather_ != nullptr) {
+    // After the rows being ordered, or the order being applied, are in.
+    if (ordering_ != nullptr) CancelSort();
     queuedSortField_ = field;
     queuedSortDates_ = dateOrder;
     return;
@@ -305,42 +311,49 @@ void IndexModel::SortByField(int field, bool dateOrder) {
 void IndexModel::CancelSort() {
   if (sort_ != nullptr) sort_->stop.request_stop();
   sort_.reset();
+  // An order half applied is finished: the rows are whole only then.
+  if (gather_ != nullptr) rows_.FinishReorder();
   gather_.reset();
-}
-
-void IndexModel::StartGather() {
-  gather_->rows.clear();
-  gather_->rows.reserve(rows_.size());
-  gather_->next = 0;
-  gather_->version = version_;
-  gather_->selectionVersion = selectionVersion_;
 }
 
 void IndexModel::ContinueGather() {
   if (gather_ == nullptr) return;
   if (gather_->version != version_) {
-    // Rows came or went while the order was applied: sort them again.
+    // The rows changed while the order was applied: sort them again.
     const std::shared_ptr<SortJob> job = gather_->job;
     gather_.reset();
     StartSort(job->field, job->dateOrder);
     return;
   }
-  // The copies carry the rows' selection: a change of it starts them again.
-  if (gather_->selectionVersion != selectionVersion_) StartGather();
-  const std::vector<std::uint32_t>& order = gather_->order;
-  const std::size_t end = std::min(order.size(), gather_->next + kGatherSlice);
-  for (std::size_t k = gather_->next; k < end; ++k) gather_->rows.push_back(rows_[order[k]]);
-  gather_->next = end;
-  if (end < order.size()) {
-    QTimer::singleShot(0, this, [this] { ContinueGather(); });
-    return;
+  const auto until = std::chrono::steady_clock::now() + kReorderSlice;
+  while (!rows_.ContinueReorder(kMovesPerCheck)) {
+    if (std::chrono::steady_clock::now() >= until) {
+      QTimer::singleShot(0, this, [this] { ContinueGather(); });
+      return;
+    }
   }
-  const std::unique_ptr<Gather> done = std::move(gather_);
-  rows_.Adopt(std::move(done->rows));
+  EndGather();
+}
+
+void IndexModel::SettleGather() {
+  if (gather_ == nullptr) return;
+  // A change of the rows cannot wait for the slices: the rest of the moves
+  // are made at once and the new order shown before the change.
+  rows_.FinishReorder();
+  EndGather();
+}
+
+void IndexModel::EndGather() {
+  gather_.reset();
   RowsChanged();
   emit rowsRewritten();
   emit rowsReset();
   emit sorted();
+  if (queuedSortField_ >= 0 && ordering_ == nullptr && sort_ == nullptr) {
+    const int field = queuedSortField_;
+    queuedSortField_ = -1;
+    StartSort(field, queuedSortDates_);
+  }
 }
 
 void IndexModel::StartSort(int field, bool dateOrder) {
@@ -351,32 +364,35 @@ void IndexModel::StartSort(int field, bool dateOrder) {
   job->version = version_;
   sort_ = job;
   const RecordStore* store = &book_->Store();
-  book_->Workers().Start([job, link = link_, store, ids = rows_.Ids()](std::stop_token stop) {
+  book_->Workers().Start([job, link = link_, store,
+                          ids = rows_.Ids()](std::stop_token stop) mutable {
     // Closing the book stops the sort as a later click does.
     const std::stop_callback forward(stop, [job] { job->stop.request_stop(); });
-    std::vector<std::uint32_t> order =
-        ColumnSortOrder(*store, ids, job->field, job->dateOrder, job->stop.get_token());
+    std::vector<std::uint32_t> destinations = OrderDestinations(ColumnSortOrder(
+        *store, std::move(ids), job->field, job->dateOrder, job->stop.get_token()));
     if (job->stop.stop_requested()) return;
-    platform::GetCommandBus().Post([job, link, order = std::move(order)]() mutable {
-      if (link->model != nullptr) link->model->FinishSort(job, std::move(order));
+    platform::GetCommandBus().Post([job, link, destinations = std::move(destinations)]() mutable {
+      if (link->model != nullptr) link->model->FinishSort(job, std::move(destinations));
     });
   });
 }
 
-void IndexModel::FinishSort(const std::shared_ptr<SortJob>& job, std::vector<std::uint32_t> order) {
+void IndexModel::FinishSort(const std::shared_ptr<SortJob>& job,
+                            std::vector<std::uint32_t> destinations) {
   if (sort_ != job) return;  // replaced by a later sort
   sort_.reset();
-  if (job->version != version_ || order.size() != rows_.size()) {
+  if (job->version != version_ || destinations.size() != rows_.size()) {
     // The rows changed while the worker sorted their ids: sort them again.
     StartSort(job->field, job->dateOrder);
     return;
   }
-  // The rows are gathered into their new order a slice at a time (the list
-  // goes on showing the old order meanwhile) and then swapped in whole.
+  // The rows move into their new order in place a slice at a time (the list
+  // goes on showing the old order meanwhile, and a click on a row selects
+  // the row it shows) and the new order is shown whole at the end.
   gather_ = std::make_unique<Gather>();
   gather_->job = job;
-  gather_->order = std::move(order);
-  StartGather();
+  gather_->version = version_;
+  rows_.BeginReorder(std::move(destinations));
   ContinueGather();
 }
 

@@ -38,10 +38,7 @@ class IndexModel : public QAbstractTableModel {
 
   const IndexRows& Rows() const { return rows_; }
   // Selection changes only; rows are changed through the operations below.
-  IndexRows& RowsForSelection() {
-    ++selectionVersion_;
-    return rows_;
-  }
+  IndexRows& RowsForSelection() { return rows_; }
 
   // The field shown in a column (0-based), or -1.
   int FieldOfColumn(int column) const;
@@ -116,10 +113,12 @@ class IndexModel : public QAbstractTableModel {
   // rows that arrived meanwhile follow.
   void FinishOrdering(bool flush);
   void StartSort(int field, bool dateOrder);
-  void FinishSort(const std::shared_ptr<SortJob>& job, std::vector<std::uint32_t> order);
+  void FinishSort(const std::shared_ptr<SortJob>& job, std::vector<std::uint32_t> destinations);
   void CancelSort();
-  void StartGather();
   void ContinueGather();
+  // A change of the rows is coming: the order being applied is finished.
+  void SettleGather();
+  void EndGather();
   // The rows changed (not only their selection): a sort under way is stale.
   void RowsChanged() { ++version_; }
   void ResetWith(const std::function<void()>& change);
@@ -139,7 +138,6 @@ class IndexModel : public QAbstractTableModel {
   bool queuedSortDates_ = false;
   std::unique_ptr<Gather> gather_;
   std::uint64_t version_ = 0;
-  std::uint64_t selectionVersion_ = 0;
   std::vector<QString> titles_;
   bool redraw_ = true;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <stop_token>
@@ -374,6 +375,31 @@ TEST(OffThreadOrderTest, MatchesOneByOneInsertionAndTheColumnComparison) {
          return pick(r, {"12/31/99 - 23:59:59", "01/01/100 - 00:00:01", "1/1/100 - 0:0:1",
                          "05/06/101 - 07:08:09", "", "01/01/99 - 00:00:00", "garbage"});
        }},
+      {"bytes of every kind: zeros and 0xFF inside, prefixes of each other", 3, false,
+       [&](std::mt19937& r) {
+         const char bytes[] = {'\0', 'a', '\xFF'};
+         std::string text(r() % 8, ' ');
+         for (char& c : text) c = bytes[r() % 3];
+         return text;
+       }},
+      {"dates with huge, missing and equal parts", 27, true,
+       [&](std::mt19937& r) {
+         const unsigned second = static_cast<unsigned>(r() % 3);
+         return pick(r, {"1/2/99999999999999 - 01:02:03", "1/2/88888888888888 - 01:02:03",
+                         "13/99/5000 - 99:99:99", "12/31/99 - 23:59:5", "- 10:20:30", "x", "",
+                         "01/31/99 - 23:59:59  ", "02/31/99 - 23:59:59"}) +
+                std::string(second, ' ');
+       }},
+      {"stamps a few to a minute", 27, true,
+       [&](std::mt19937& r) {
+         char stamp[40];
+         std::snprintf(stamp, sizeof stamp, "%02u/%02u/%u - %02u:%02u:%02u%s",
+                       static_cast<unsigned>(1 + r() % 2), static_cast<unsigned>(30 + r() % 2),
+                       static_cast<unsigned>(99 + r() % 2), static_cast<unsigned>(r() % 2),
+                       static_cast<unsigned>(r() % 30), static_cast<unsigned>(r() % 3),
+                       r() % 5 == 0 ? " " : "");
+         return std::string(stamp);
+       }},
       {"notes longer than the copied part", 28, false,
        [&](std::mt19937& r) {
          return std::string(300, 'n') + pick(r, {"b", "a", "", "ab"}) +
@@ -386,11 +412,12 @@ TEST(OffThreadOrderTest, MatchesOneByOneInsertionAndTheColumnComparison) {
     std::mt19937 random(5);
     std::vector<IndexRow> arriving;
     for (int i = 0; i < 3000; ++i) {
-      auto buffer = NewRecordBuffer();
-      SetBufferField(buffer.get(), column.field, column.text(random));
-      std::vector<std::uint8_t> image(kRecordHeaderSize + RecordBufferLength(buffer.get()));
-      PackRecord(buffer.get(), image.data());
-      const RecordId id = store.InsertRawRecord(image.data(), image.size());
+      // Stored as given, zero bytes and all (as a file's records can be).
+      const std::string text = column.text(random);
+      FieldTexts texts;
+      texts.text[column.field] = text;
+      const RecordId id = store.AddRecord(texts, -1);
+      ASSERT_NE(id, 0);
       arriving.push_back({IndexRowText(store, id, column.field), id, i % 7 == 0});
     }
 
@@ -420,6 +447,89 @@ TEST(OffThreadOrderTest, MatchesOneByOneInsertionAndTheColumnComparison) {
     for (std::size_t i = 0; i < batched.size(); ++i)
       ASSERT_EQ(batched.IsSelected(i), batched.Id(i) % 7 == 1) << i;
   }
+}
+
+// A sort's order applied a few moves at a time: until the last move every
+// read gives the old order, selection changes land on the row they name, and
+// a change of the rows first makes the remaining moves.
+TEST(ReorderTest, RowsReadInTheirOldOrderUntilTheLastMove) {
+  // Fixed points, a cycle of two and a long cycle.
+  const std::vector<std::uint32_t> order{0, 5, 2, 1, 7, 3, 9, 4, 8, 6, 11, 10};
+  const auto make = [] {
+    IndexRows rows;
+    std::vector<IndexRow> batch;
+    for (int i = 0; i < 12; ++i)
+      batch.push_back({std::string(1, static_cast<char>('a' + i)) + std::string(i, 'x'), 100 + i,
+                       i % 4 == 1});
+    rows.InsertMany(batch);  // texts of 16 bytes and more are on the heap
+    return rows;
+  };
+  IndexRows sorted = make();
+  sorted.ApplyOrder(order);
+
+  for (std::size_t step : {1u, 2u, 5u}) {
+    SCOPED_TRACE(step);
+    IndexRows rows = make();
+    const IndexRows old = make();
+    rows.BeginReorder(OrderDestinations(order));
+    ASSERT_TRUE(rows.Reordering());
+    bool done = false;
+    while (!done) {
+      ASSERT_EQ(rows.Ids(), old.Ids());
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i], old[i]) << i;
+        ASSERT_EQ(rows.FindById(old.Id(i)), static_cast<std::ptrdiff_t>(i));
+      }
+      EXPECT_EQ(rows.SelectedIds(), old.SelectedIds());
+      EXPECT_EQ(rows.FirstSelected(), old.FirstSelected());
+      EXPECT_EQ(rows.InsertPosition("dx"), old.InsertPosition("dx"));
+      int cursor = -1, oldCursor = -1;
+      EXPECT_EQ(rows.GetNextRecord(&cursor, kNextSelected),
+                old.GetNextRecord(&oldCursor, kNextSelected));
+      done = rows.ContinueReorder(step);
+    }
+    EXPECT_FALSE(rows.Reordering());
+    EXPECT_EQ(rows.Ids(), sorted.Ids());
+    for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i], sorted[i]) << i;
+  }
+
+  // The user selects a row the list shows while the moves go on: that row
+  // is selected at its new place.
+  IndexRows rows = make();
+  rows.BeginReorder(OrderDestinations(order));
+  rows.ContinueReorder(3);
+  rows.SelectOnly(6);  // record 106, going to row 9
+  rows.ContinueReorder(2);
+  rows.Select(3, true);  // record 103, going to row 5
+  rows.FinishReorder();
+  EXPECT_EQ(rows.SelectedIds(), (std::vector<RecordId>{103, 106}));
+  EXPECT_EQ(rows.FirstSelected(), 5);
+  EXPECT_TRUE(rows.IsSelected(9));
+  EXPECT_EQ(rows.SelectedCount(), 2u);
+  rows.ClearSelection();
+  EXPECT_EQ(rows.SelectedCount(), 0u);
+  EXPECT_EQ(rows.FirstSelected(), -1);
+
+  // A row inserted half way: the rows take their new order first.
+  IndexRows inserted = make();
+  inserted.BeginReorder(OrderDestinations(order));
+  inserted.ContinueReorder(4);
+  const std::size_t at = inserted.Insert({"c", 500});
+  EXPECT_FALSE(inserted.Reordering());
+  std::vector<RecordId> expected = sorted.Ids();
+  expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), 500);
+  EXPECT_EQ(inserted.Ids(), expected);
+  EXPECT_EQ(inserted.SelectedCount(), sorted.SelectedCount());
+
+  // Cleared half way: nothing left, and the next rows are whole.
+  IndexRows cleared = make();
+  cleared.BeginReorder(OrderDestinations(order));
+  cleared.ContinueReorder(4);
+  cleared.Clear();
+  EXPECT_FALSE(cleared.Reordering());
+  cleared.InsertMany({{"b", 1}, {"a", 2}});
+  EXPECT_EQ(cleared.Ids(), (std::vector<RecordId>{2, 1}));
+  EXPECT_EQ(cleared[0].text, "a");
 }
 
 TEST(OffThreadOrderTest, AStoppedSortGivesNoOrder) {

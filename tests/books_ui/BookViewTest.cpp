@@ -14,11 +14,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <list>
 #include <memory>
+#include <random>
 
 #include "books/BookFile.h"
 #include "books/BookHeader.h"
@@ -280,6 +282,71 @@ TEST_F(BookViewTest, ASecondColumnClickReplacesTheRunningSort) {
   const std::vector<std::string> stamps = ColumnTexts(view, 6);
   for (std::size_t i = 1; i < stamps.size(); ++i)
     ASSERT_GE(books::CompareDateTimeText(stamps[i - 1], stamps[i]), 0) << i;
+}
+
+// The sort's order is applied in slices between turns of the event loop:
+// until it is in whole the list shows the old order, a row the user clicks
+// meanwhile is the row the list shows, and it stays selected in its new place.
+TEST_F(BookViewTest, ASortShowsTheOldOrderUntilTheNewOneIsInWhole) {
+  constexpr int kCount = 60000;
+  std::vector<int> minutes(kCount);
+  for (int i = 0; i < kCount; ++i) minutes[i] = i;
+  std::shuffle(minutes.begin(), minutes.end(), std::mt19937(3));
+  std::vector<TestRecord> records;
+  for (int i = 0; i < kCount; ++i) {
+    char last[16], stamp[32];
+    std::snprintf(last, sizeof last, "N%06d", i);
+    std::snprintf(stamp, sizeof stamp, "01/01/99 - %02d:%02d:%02d", minutes[i] / 3600,
+                  minutes[i] / 60 % 60, minutes[i] % 60);
+    records.push_back({last, stamp, ""});
+  }
+  const QString path = dir.filePath(QStringLiteral("slices.zq"));
+  WriteBook(path, records);
+  boxes.SetDefaultAnswer(platform::IDNO);  // a big book: build its index
+  CCorvellaDoc* book = OpenBook(path);
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  ASSERT_EQ(view->Rows().size(), static_cast<std::size_t>(kCount));
+  view->resize(1200, 400);  // every column's header in sight
+  QCoreApplication::processEvents();
+  books::ui::IndexList* list = view->List();
+  const books::IndexRows& rows = view->Rows();
+  const std::vector<RecordId> old = rows.Ids();
+  const auto top = [view] {  // what the list shows at its top
+    std::vector<QString> texts;
+    for (int r = 0; r < 20; ++r)
+      texts.push_back(view->Model()->data(view->Model()->index(r, 0), Qt::DisplayRole).toString());
+    return texts;
+  };
+  const std::vector<QString> oldTop = top();
+  std::vector<RecordId> expected = old;
+  std::stable_sort(expected.begin(), expected.end(), [&](RecordId a, RecordId b) {
+    return books::CompareIndexRows(book->BookFile()->Store(), a, b, 27, true) < 0;
+  });
+
+  bool sorted = false;
+  QObject::connect(view->Model(), &IndexModel::sorted, [&sorted] { sorted = true; });
+  int looks = 0;
+  QTimer look;  // every turn of the event loop until the order is in
+  look.setInterval(0);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (sorted) return;
+    ++looks;
+    EXPECT_EQ(top(), oldTop) << looks;
+    EXPECT_EQ(rows.Ids(), old) << looks;
+  });
+  look.start();
+  ClickHeader(view, 6);
+  // The user picks the fourth row the list shows while the sort runs.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(view->Model()->index(3, 0)).center());
+  EXPECT_TRUE(test_qt::PumpUntil([&] { return sorted; }));
+  look.stop();
+  EXPECT_EQ(rows.Ids(), expected);
+  EXPECT_EQ(rows.SelectedIds(), std::vector<RecordId>{old[3]});
+  const std::ptrdiff_t at = rows.FindById(old[3]);
+  EXPECT_EQ(rows.FirstSelected(), at);
+  EXPECT_TRUE(list->selectionModel()->isRowSelected(static_cast<int>(at), {}));
 }
 
 TEST_F(BookViewTest, ClosingTheBookDuringASortOrALoadStopsItCleanly) {
