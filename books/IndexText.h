@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <compare>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -77,9 +78,24 @@ class IndexText {
     return HighFirst(a.bytes_ + 8) < HighFirst(b.bytes_ + 8);
   }
 
-  friend bool operator==(const IndexText& a, std::string_view b) noexcept { return a.view() == b; }
-  friend std::strong_ordering operator<=>(const IndexText& a, std::string_view b) noexcept {
-    return a.view() <=> b;
+  // Two texts compare exactly, so that neither side is converted to a view
+  // (either conversion would tie with the reversed form); any other text by a
+  // template, which matches it as it stands and so beats converting it.
+  friend bool operator==(const IndexText& a, const IndexText& b) noexcept {
+    return a.view() == b.view();
+  }
+  friend std::strong_ordering operator<=>(const IndexText& a, const IndexText& b) noexcept {
+    return a.view() <=> b.view();
+  }
+  template <class Text>
+    requires(std::convertible_to<const Text&, std::string_view> && !std::same_as<Text, IndexText>)
+  friend bool operator==(const IndexText& a, const Text& b) noexcept {
+    return a.view() == std::string_view(b);
+  }
+  template <class Text>
+    requires(std::convertible_to<const Text&, std::string_view> && !std::same_as<Text, IndexText>)
+  friend std::strong_ordering operator<=>(const IndexText& a, const Text& b) noexcept {
+    return a.view() <=> std::string_view(b);
   }
 
  private:

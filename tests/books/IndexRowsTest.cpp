@@ -559,7 +559,9 @@ TEST(IndexTextTest, KeepsEveryByteAcrossThePlaceAndHeapForms) {
     moved = IndexText("other");
     EXPECT_EQ(moved, "other");
     copy = text;
-    copy = copy;  // NOLINT: assigning itself keeps the text
+    // Through a second name, as code that assigns itself meets it.
+    const IndexText& same = copy;
+    copy = same;
     EXPECT_EQ(std::string(copy), bytes);
   }
   // Byte order, unsigned, a prefix first, between the two forms.
