@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "books/BlockPages.h"
 #include "books/DateStamp.h"
@@ -707,6 +709,13 @@ RecordId RecordStore::ReadFileRecord(int kind, std::uint32_t* consumed, StoreErr
   if (consumed) *consumed = static_cast<std::uint32_t>(whole);
   if (error) *error = StoreError::None;
   return id;
+}
+
+void PauseExclusiveHold(std::unique_lock<std::shared_mutex>& lock) {
+  lock.unlock();
+  // A reader woken by the unlock takes the lock within this time.
+  std::this_thread::sleep_for(std::chrono::microseconds(100));
+  lock.lock();
 }
 
 std::size_t RecordStore::MemoryBytes() const {

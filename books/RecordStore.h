@@ -55,6 +55,12 @@ std::string RecordDateStamp();
 class ChainCursor;
 class FileByteReader;
 
+// Lets go of the store between two batches of a worker that holds it alone,
+// long enough for a reader that waits (the window painting its rows) to have
+// its turn: taken back at once, the lock goes to the worker again before the
+// woken reader runs, and the window can wait for a whole run.
+void PauseExclusiveHold(std::unique_lock<std::shared_mutex>& lock);
+
 class RecordStore {
  public:
   static constexpr int kSlotsPerBlock = 1400;

@@ -48,10 +48,7 @@ class Predecessors {
       Set(id, previous);
       previous = id;
       cursor.Advance();
-      if (steps % kReadBatch == 0) {
-        lock.unlock();
-        lock.lock();
-      }
+      if (steps % kReadBatch == 0) books::PauseExclusiveHold(lock);
     }
   }
   books::RecordId Of(books::RecordId id) const {
@@ -257,9 +254,8 @@ ChangeResult ChangeRecordsThread(const ChangeJob& job, std::stop_token stop) {
     }
     if (++inBatch == kChangeBatch) {
       inBatch = 0;
-      lock.unlock();
       PostToRunWindow(job.link, [walked](RunWindow& window) { window.ProgressStep(walked); });
-      lock.lock();
+      books::PauseExclusiveHold(lock);
     }
   }
 
@@ -271,10 +267,7 @@ ChangeResult ChangeRecordsThread(const ChangeJob& job, std::stop_token stop) {
     const std::vector<books::RecordId>& ids = result.cancelled ? replacedNew : changedIds.Ids();
     rows.reserve(ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      if (i != 0 && i % kReadBatch == 0) {
-        lock.unlock();
-        lock.lock();
-      }
+      if (i != 0 && i % kReadBatch == 0) books::PauseExclusiveHold(lock);
       // A record deleted by someone else between batches has no row.
       const std::uint8_t* image = store.RecordData(ids[i]);
       if (image == nullptr) continue;
