@@ -24,6 +24,7 @@
 #include "books/ui/CorvellaDoc.h"
 #include "books/ui/IndexList.h"
 #include "books/ui/IndexModel.h"
+#include "books/ui/RowSelection.h"
 #include "common/ui/ProgressStrip.h"
 #include "platform/ui/ChildFrame.h"
 #include "platform/ui/CommonDialogs.h"
@@ -90,22 +91,18 @@ CCorvellaView::CCorvellaView() {
   m_list->setModel(m_model);
   connect(m_list->header(), &QHeaderView::sectionClicked, this,
           [this](int column) { SortByColumn(column); });
-  connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          [this](const QItemSelection& selected, const QItemSelection& deselected) {
-            if (m_syncingSelection) return;
-            books::IndexRows& rows = m_model->RowsForSelection();
-            for (const QItemSelection* change : {&deselected, &selected}) {
-              const bool on = change == &selected;
-              for (const QItemSelectionRange& range : *change) {
-                for (int row = range.top(); row <= range.bottom(); ++row) {
-                  if (static_cast<std::size_t>(row) < rows.size())
-                    rows.Select(static_cast<std::size_t>(row), on);
-                }
-              }
-            }
-            // The user moved the selection: a pinned record window shows it.
-            QueueShowForPinnedWindow();
-          });
+  // The list's selection is the rows' own: Qt's ranges would make painting
+  // and every change of the rows linear in the selection's runs.
+  QItemSelectionModel* made = m_list->selectionModel();
+  m_selection = new books::ui::RowSelectionModel(m_model, m_list);
+  m_list->setSelectionModel(m_selection);
+  delete made;
+  m_selection->SetHeld([this] { return m_syncingSelection; });
+  connect(m_selection, &books::ui::RowSelectionModel::rowsSelectionChanged, this, [this] {
+    m_list->viewport()->update();
+    // The user moved the selection: a pinned record window shows it.
+    if (!m_syncingSelection) QueueShowForPinnedWindow();
+  });
   connect(m_model, &books::ui::IndexModel::rowsReset, this, [this] { ApplySelectionToList(); });
   connect(m_model, &books::ui::IndexModel::rowsRewritten, this,
           [this] { m_list->viewport()->update(); });
@@ -115,8 +112,6 @@ CCorvellaView::CCorvellaView() {
     const std::ptrdiff_t row = Rows().FindById(remembered);
     if (row >= 0) m_list->scrollTo(m_model->index(static_cast<int>(row), 0));
   });
-  connect(m_model, &QAbstractItemModel::rowsInserted, this,
-          [this](const QModelIndex&, int first, int last) { SelectInsertedRows(first, last); });
   connect(m_list, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { ShowRowMenu(at); });
   m_list->viewport()->installEventFilter(this);
@@ -312,6 +307,7 @@ std::uint32_t CCorvellaView::GetSelectedRecords(std::vector<RecordId>* ids,
 
 void CCorvellaView::SelectRowQuietly(int row) {
   m_model->RowsForSelection().SelectOnly(static_cast<std::size_t>(row));
+  m_selection->Commit();
   m_syncingSelection = true;
   const QModelIndex index = m_model->index(row, 0);
   m_list->selectionModel()->select(index,
@@ -326,44 +322,9 @@ void CCorvellaView::SelectRow(int row) {
   m_list->scrollTo(m_model->index(row, 0));
 }
 
-// The runs of selected rows among rows [first, last], each a range over every
-// column: asking the list's selection model to widen ranges to whole rows
-// merges each into all the others, which stops the window for minutes when
-// rows pasted or found among selected ones split a selection into a million
-// runs.
-QItemSelection CCorvellaView::SelectedRuns(std::size_t first, std::size_t last) const {
-  const books::IndexRows& rows = Rows();
-  QItemSelection selection;
-  const int lastColumn = std::max(0, m_model->ColumnCount() - 1);
-  for (std::size_t i = first; i <= last && i < rows.size() && rows.SelectedCount() > 0; ++i) {
-    if (!rows.IsSelected(i)) continue;
-    std::size_t end = i;
-    while (end + 1 <= last && end + 1 < rows.size() && rows.IsSelected(end + 1)) ++end;
-    selection.append(QItemSelectionRange(m_model->index(static_cast<int>(i), 0),
-                                         m_model->index(static_cast<int>(end), lastColumn)));
-    i = end;
-  }
-  return selection;
-}
-
 void CCorvellaView::ApplySelectionToList() {
-  const QItemSelection selection = SelectedRuns(0, Rows().size());
-  m_syncingSelection = true;
-  // Cleared apart: replacing a selection compares each old range with each
-  // new one.
-  m_list->selectionModel()->clear();
-  m_list->selectionModel()->select(selection, QItemSelectionModel::Select);
-  m_syncingSelection = false;
-}
-
-void CCorvellaView::SelectInsertedRows(int first, int last) {
-  if (first < 0 || last < first) return;
-  const QItemSelection selection =
-      SelectedRuns(static_cast<std::size_t>(first), static_cast<std::size_t>(last));
-  if (selection.isEmpty()) return;
-  m_syncingSelection = true;
-  m_list->selectionModel()->select(selection, QItemSelectionModel::Select);
-  m_syncingSelection = false;
+  m_selection->Commit();
+  m_list->viewport()->update();
 }
 
 int CCorvellaView::RowAtPoint(QPoint listPoint) const {
@@ -506,11 +467,9 @@ void CCorvellaView::ReplaceRowIdsSelected(const std::vector<books::IndexRow>& re
 }
 
 void CCorvellaView::DeleteColumn(int position) {
-  // The list deselects the removed column's cells; the rows stay selected.
   m_syncingSelection = true;
   m_model->RemoveColumn(position);
   m_syncingSelection = false;
-  ApplySelectionToList();
 }
 
 void CCorvellaView::RefreshRowTexts() {
@@ -622,8 +581,6 @@ platform::WindowHandle CCorvellaView::MainWindowHandle() const {
 void CCorvellaView::InsertColumn(int position, const std::string& title, int width) {
   m_model->InsertColumn(position, platform::ui::FromAnsi(title));
   m_list->header()->resizeSection(std::clamp(position, 0, m_model->ColumnCount() - 1), width);
-  // The selected rows' selection spans the new column too.
-  if (Rows().SelectedCount() > 0) ApplySelectionToList();
 }
 
 std::vector<int> CCorvellaView::ColumnWidths() const {

@@ -35,6 +35,7 @@ class BookClipboard;
 class BookFrameOperations;
 class IndexList;
 class IndexModel;
+class RowSelectionModel;
 }  // namespace books::ui
 
 class CCorvellaView : public platform::ui::View,
@@ -181,9 +182,8 @@ class CCorvellaView : public platform::ui::View,
 
  private:
   void RegisterCommands();
+  // The rows' selection changed apart from the list: it shows it.
   void ApplySelectionToList();
-  void SelectInsertedRows(int first, int last);
-  QItemSelection SelectedRuns(std::size_t first, std::size_t last) const;
   void SelectRowQuietly(int row);
   int RowAtPoint(QPoint listPoint) const;
   void OnListClicked(QPoint listPoint);
@@ -202,6 +202,7 @@ class CCorvellaView : public platform::ui::View,
 
   books::ui::IndexList* m_list = nullptr;
   books::ui::IndexModel* m_model = nullptr;
+  books::ui::RowSelectionModel* m_selection = nullptr;
   CProgressStrip* m_progress = nullptr;
   std::unique_ptr<books::ui::BookClipboard> m_clipboard;
   QFont m_listFont;

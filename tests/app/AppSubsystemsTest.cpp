@@ -436,14 +436,14 @@ TEST_F(AppSubsystemsTest, IndexColumnsPageChangesTheViewAndClosingTheBookCutsThe
   EXPECT_EQ(view->Model()->data(view->Model()->index(0, 0), Qt::DisplayRole).toString(),
             QStringLiteral("Amy"));
   EXPECT_TRUE(view->Rows().IsSelected(0));
-  EXPECT_TRUE(view->List()->selectionModel()->isRowSelected(0, {}));
+  EXPECT_TRUE(view->List()->IsRowSelected(0));
   EXPECT_TRUE(book->IsModified());
   // A column added back is selected with its row.
   page->FileList()->setCurrentRow(3);
   emit page->FileList()->itemClicked(page->FileList()->item(3));
   page->AddButton()->click();
   EXPECT_EQ(view->Model()->ColumnCount(), columns);
-  EXPECT_TRUE(view->List()->selectionModel()->isRowSelected(0, {}));
+  EXPECT_TRUE(view->List()->IsRowSelected(0));
 
   // The runs reach the view through its link, which goes dead with the view.
   auto* window = dynamic_cast<CAppConfigWindow*>(app->Frame()->ConfigWindow());
@@ -487,9 +487,9 @@ TEST_F(AppSubsystemsTest, ImportExportNeedsABookAndImportedRowsArriveSelected) {
   rows.InsertRow("Baker", 901, true);
   rows.Flush();  // the batch goes to the view by a posted call
   QCoreApplication::processEvents();
-  QItemSelectionModel* selection = view->List()->selectionModel();
-  EXPECT_TRUE(selection->isRowSelected(1, {}));
-  EXPECT_TRUE(selection->isRowSelected(0, {}));
+  books::ui::IndexList* selection = view->List();
+  EXPECT_TRUE(selection->IsRowSelected(1));
+  EXPECT_TRUE(selection->IsRowSelected(0));
   view->SetRedraw(false);
   rows.InsertRow("Young", 902, true);
   rows.Flush();
@@ -498,8 +498,8 @@ TEST_F(AppSubsystemsTest, ImportExportNeedsABookAndImportedRowsArriveSelected) {
   ASSERT_EQ(RowTexts(*view), (std::vector<std::string>{"Adams", "Baker", "Smith", "Young"}));
   EXPECT_EQ(view->Rows().SelectedIds(),
             (std::vector<books::RecordId>{view->Rows().Id(0), 901, 902}));
-  for (int row : {0, 1, 3}) EXPECT_TRUE(selection->isRowSelected(row, {})) << row;
-  EXPECT_FALSE(selection->isRowSelected(2, {}));
+  for (int row : {0, 1, 3}) EXPECT_TRUE(selection->IsRowSelected(row)) << row;
+  EXPECT_FALSE(selection->IsRowSelected(2));
 }
 
 }  // namespace

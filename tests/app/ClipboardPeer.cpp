@@ -65,7 +65,7 @@ void ReportBoxes(const platform::RecordingMessageBoxService& boxes) {
 
 int Copy(CCorvellaView* view, const QStringList& rows) {
   QItemSelectionModel* selection = view->List()->selectionModel();
-  selection->clearSelection();
+  selection->clear();
   for (const QString& row : rows)
     selection->select(view->Model()->index(row.toInt(), 0),
                       QItemSelectionModel::Select | QItemSelectionModel::Rows);

@@ -9,6 +9,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QContextMenuEvent>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <list>
 #include <memory>
 #include <random>
@@ -151,7 +154,7 @@ TEST_F(BookViewTest, OpenSortDeleteSaveAndReopen) {
   EXPECT_EQ(ColumnTexts(view, 0),
             (std::vector<std::string>{"Smith", "Smithson", "Zoe", "apple", ""}));
   EXPECT_EQ(view->Rows().FirstSelected(), 2);
-  EXPECT_TRUE(view->List()->selectionModel()->isRowSelected(2, {}));
+  EXPECT_TRUE(view->List()->IsRowSelected(2));
 
   // Date-stamp column: newest first, the year 2000 before 1999, empty last.
   view->List()->header()->sectionClicked(6);
@@ -346,7 +349,7 @@ TEST_F(BookViewTest, ASortShowsTheOldOrderUntilTheNewOneIsInWhole) {
   EXPECT_EQ(rows.SelectedIds(), std::vector<RecordId>{old[3]});
   const std::ptrdiff_t at = rows.FindById(old[3]);
   EXPECT_EQ(rows.FirstSelected(), at);
-  EXPECT_TRUE(list->selectionModel()->isRowSelected(static_cast<int>(at), {}));
+  EXPECT_TRUE(list->IsRowSelected(static_cast<int>(at)));
 }
 
 TEST_F(BookViewTest, ClosingTheBookDuringASortOrALoadStopsItCleanly) {
@@ -592,7 +595,7 @@ TEST_F(BookViewTest, RowMenuAndCommandEnabling) {
   view->ShowRowMenu(QPoint(300, rowHeight * 2 + rowHeight / 2));
   ASSERT_EQ(menus, 1);
   EXPECT_EQ(view->Rows().FirstSelected(), 2);
-  EXPECT_TRUE(list->selectionModel()->isRowSelected(2, {}));
+  EXPECT_TRUE(list->IsRowSelected(2));
   const std::vector<std::pair<int, bool>> expected = {
       {kIdUpdateRecord, true}, {kIdVerify, false},   {kIdDeleteSelected, true},
       {kIdEditCut, false},     {kIdEditCopy, false}, {kIdContact, false}};
@@ -622,7 +625,7 @@ TEST_F(BookViewTest, RowMenuAndCommandEnabling) {
   EXPECT_EQ(named[postal::kRoleState], -1);
   EXPECT_EQ(named[postal::kRoleCity], 8);
   EXPECT_EQ(fakeFrame.configPages, (std::vector<int>{kFieldFormatsPage}));
-  list->selectionModel()->clearSelection();
+  list->selectionModel()->clear();
   EXPECT_FALSE(view->IsCommandEnabled(kIdVerify));
 
   // The label printer's walk over the rows.
@@ -711,3 +714,162 @@ TEST_F(BookViewTest, OpenBooksAreListedInReverseAndTheActiveOneIsFound) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether each row shown in the list's viewport is painted in the selected
+// look (the highlight of the list's palette, in the window's state).
+std::vector<bool> PaintedSelected(IndexList* list, int rows) {
+  const QImage image = list->viewport()->grab().toImage();
+  const QPalette::ColorGroup group = list->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+  const QColor highlight = list->palette().color(group, QPalette::Highlight);
+  std::vector<bool> painted;
+  for (int row = 0; row < rows; ++row) {
+    // Right of the text and inside the current row's focus frame.
+    const QRect cell = list->visualRect(list->model()->index(row, 0));
+    const double ratio = image.devicePixelRatio();
+    const QColor shown = image.pixelColor(QPoint(static_cast<int>((cell.right() - 4) * ratio),
+                                                 static_cast<int>(cell.center().y() * ratio)));
+    // The focus frame tints the current row's highlight a little.
+    painted.push_back(std::abs(shown.red() - highlight.red()) +
+                          std::abs(shown.green() - highlight.green()) +
+                          std::abs(shown.blue() - highlight.blue()) <
+                      16);
+  }
+  return painted;
+}
+
+std::vector<int> SelectedRows(CCorvellaView* view) {
+  std::vector<int> rows;
+  for (std::size_t i = 0; i < view->Rows().size(); ++i)
+    if (view->Rows().IsSelected(i)) rows.push_back(static_cast<int>(i));
+  return rows;
+}
+
+QPoint RowPoint(IndexList* list, int row) {
+  const QRect cell = list->visualRect(list->model()->index(row, 0));
+  return QPoint(cell.left() + 5, cell.center().y());
+}
+
+}  // namespace
+
+// The user's gestures change the rows' selection as the list's always did,
+// and the list paints exactly the rows' selection.
+TEST_F(BookViewTest, GesturesSelectRowsAndTheListPaintsThem) {
+  std::vector<TestRecord> records;
+  for (int i = 0; i < 20; ++i) records.push_back({"Name" + std::to_string(100 + i), "", ""});
+  const QString path = dir.filePath(QStringLiteral("gestures.zq"));
+  WriteBook(path, records);
+  CCorvellaDoc* book = OpenBook(path);
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  view->resize(600, 500);
+  int menus = 0;
+  view->SetMenuRunnerForTesting([&](QMenu&) {
+    ++menus;
+    return 0;
+  });
+  IndexList* list = view->List();
+  list->header()->resizeSection(0, 200);
+  list->setFocus();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(list->viewport()->rect().contains(RowPoint(list, 19)));
+  const Qt::KeyboardModifiers none;
+  enum class Kind { Click, RightClick, Key };
+  struct Step {
+    Kind kind;
+    int rowOrKey;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<int> selected;
+  };
+  std::vector<int> all(20);
+  for (int i = 0; i < 20; ++i) all[static_cast<std::size_t>(i)] = i;
+  const Step steps[] = {
+      {Kind::Click, 2, none, {2}},
+      {Kind::Click, 5, Qt::ControlModifier, {2, 5}},
+      {Kind::Click, 2, Qt::ControlModifier, {5}},
+      // From the anchor (the last row clicked without Shift) to the row.
+      {Kind::Click, 8, Qt::ShiftModifier, {2, 3, 4, 5, 6, 7, 8}},
+      // A second Shift+click replaces the first one's range.
+      {Kind::Click, 4, Qt::ShiftModifier, {2, 3, 4, 5}},
+      {Kind::Click, 10, none, {10}},
+      {Kind::Key, Qt::Key_Down, none, {11}},
+      {Kind::Key, Qt::Key_Down, Qt::ShiftModifier, {11, 12}},
+      {Kind::Key, Qt::Key_Down, Qt::ShiftModifier, {11, 12, 13}},
+      {Kind::Key, Qt::Key_Up, Qt::ShiftModifier, {11, 12}},
+      {Kind::Key, Qt::Key_A, Qt::ControlModifier, all},
+      // A right click on a selected row keeps the selection for its menu.
+      {Kind::RightClick, 3, none, all},
+      // A click on a selected row selects it alone once released.
+      {Kind::Click, 0, none, {0}},
+      {Kind::RightClick, 6, none, {6}},
+      {Kind::Key, Qt::Key_End, none, {19}},
+  };
+  for (const Step& step : steps) {
+    switch (step.kind) {
+      case Kind::Click:
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, step.modifiers,
+                          RowPoint(list, step.rowOrKey));
+        break;
+      case Kind::RightClick: {
+        const QPoint at = RowPoint(list, step.rowOrKey);
+        QTest::mouseClick(list->viewport(), Qt::RightButton, step.modifiers, at);
+        // What the window system sends after the press.
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &menu);
+        break;
+      }
+      case Kind::Key:
+        QTest::keyClick(list, static_cast<Qt::Key>(step.rowOrKey), step.modifiers);
+        break;
+    }
+    QCoreApplication::processEvents();
+    const std::string what = std::to_string(static_cast<int>(step.kind)) + " " +
+                             std::to_string(step.rowOrKey) + " " +
+                             std::to_string(step.modifiers.toInt());
+    EXPECT_EQ(SelectedRows(view), step.selected) << what;
+    std::vector<bool> expected(20, false);
+    for (int row : step.selected) expected[static_cast<std::size_t>(row)] = true;
+    EXPECT_EQ(PaintedSelected(list, 20), expected) << what;
+  }
+  EXPECT_EQ(menus, 2);
+  EXPECT_EQ(list->currentIndex().row(), 19);
+}
+
+// A selection of fifty thousand runs: a Ctrl+click toggles one row of it and
+// a click leaves only its row, each at once.
+TEST_F(BookViewTest, AFragmentedSelectionTakesClicks) {
+  std::vector<TestRecord> records;
+  for (int i = 0; i < 100000; ++i) records.push_back({"Name" + std::to_string(100000 + i), "", ""});
+  const QString path = dir.filePath(QStringLiteral("fragments.zq"));
+  WriteBook(path, records);
+  boxes.QueueAnswer(platform::IDNO);  // not bypassing the index
+  CCorvellaDoc* book = OpenBook(path);
+  ASSERT_NE(book, nullptr);
+  CCorvellaView* view = book->GetBookView();
+  view->resize(600, 300);
+  IndexList* list = view->List();
+  list->header()->resizeSection(0, 200);
+  books::IndexRows& rows = view->Model()->RowsForSelection();
+  ASSERT_EQ(rows.size(), 100000u);
+  for (std::size_t i = 0; i < rows.size(); i += 2) rows.Select(i, true);
+  list->viewport()->update();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(PaintedSelected(list, 6), (std::vector<bool>{true, false, true, false, true, false}));
+
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(list, 2));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->Rows().SelectedCount(), 49999u);
+  EXPECT_FALSE(view->Rows().IsSelected(2));
+  EXPECT_TRUE(view->Rows().IsSelected(4));
+  EXPECT_EQ(PaintedSelected(list, 6), (std::vector<bool>{true, false, false, false, true, false}));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, RowPoint(list, 3));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(view->Rows().SelectedCount(), 50000u);
+  EXPECT_TRUE(view->Rows().IsSelected(3));
+
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, RowPoint(list, 5));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(SelectedRows(view), std::vector<int>{5});
+  EXPECT_EQ(PaintedSelected(list, 6), (std::vector<bool>{false, false, false, false, false, true}));
+}

@@ -81,7 +81,7 @@ class BookWindowsTest : public ::testing::Test {
   // Selects whole rows as the user would, and only those.
   static void SelectRows(CCorvellaView* view, const std::vector<int>& rows) {
     QItemSelectionModel* selection = view->List()->selectionModel();
-    selection->clearSelection();
+    selection->clear();
     for (int row : rows)
       selection->select(view->Model()->index(row, 0),
                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
