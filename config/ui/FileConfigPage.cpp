@@ -112,7 +112,9 @@ CFileConfigPage::CFileConfigPage(const books::BookFields* fields, QWidget* paren
   connect(fieldList_, &QListWidget::currentRowChanged, this, &CFileConfigPage::OnFieldSelect);
   connect(entryList_, &QListWidget::currentRowChanged, this, &CFileConfigPage::OnEntrySelect);
   connect(fileNameEdit_, &QLineEdit::textEdited, this,
-          [this](const QString& text) { fileName_ = platform::ui::ToAnsi(text); });
+          [this](const QString& text) {
+            fileName_ = platform::ui::StoredTextOfPath(text).value_or(std::string());
+          });
 }
 
 QRadioButton* CFileConfigPage::DelimiterButton(Delimiter id) const {
@@ -261,11 +263,15 @@ void CFileConfigPage::OnDelete() {
 
 void CFileConfigPage::OnSave() {
   // The name as the edit shows it now, typed or chosen with Browse.
-  fileName_ = platform::ui::ToAnsi(fileNameEdit_->text());
-  if (fileName_.empty()) {
+  const QString typed = fileNameEdit_->text();
+  if (typed.isEmpty()) {
     ShowError(this, "No file name found...");
     return;
   }
+  const std::optional<std::string> stored =
+      platform::ui::StoredTextOfChosenPath(DialogOwner(this), typed);
+  if (!stored) return;
+  fileName_ = *stored;
   const std::string path = FieldOrderFileName(fileName_);
   if (!WriteFieldOrderFile(OsPath(path), order_)) {
     ShowFileError(this, "Error writing file %s", path);

@@ -74,9 +74,18 @@ void CFileNamePage::OnBrowse() {
   LoadPreview();
 }
 
+bool CFileNamePage::FileNameStorable() {
+  const QString typed = fileNameEdit_->text();
+  if (typed.isEmpty() || platform::ui::StoredTextOfChosenPath(DialogOwner(this), typed)) return true;
+  fileNameEdit_->setFocus();
+  return false;
+}
+
 void CFileNamePage::OnNameChange(const QString& text) {
-  fileName_ = platform::ui::ToAnsi(text);
-  CSettings().PutString(StringId::kSettingsSection, settingsKey_, fileName_);
+  // A name the code page cannot hold is kept nowhere; OK refuses it.
+  const std::optional<std::string> stored = platform::ui::StoredTextOfPath(text);
+  fileName_ = stored.value_or(std::string());
+  if (stored) CSettings().PutString(StringId::kSettingsSection, settingsKey_, fileName_);
 }
 
 void CFileNamePage::LoadPreview() {

@@ -25,6 +25,9 @@ class CFileNamePage : public QWidget {
   void OnBrowse();
   // Shows the file's beginning; a file that cannot be read leaves the preview.
   void LoadPreview();
+  // Whether the code page holds the typed name; if not the user is told and
+  // the field keeps it, to be corrected.
+  bool FileNameStorable();
 
   QLineEdit* FileNameEdit() const { return fileNameEdit_; }
   QPushButton* BrowseButton() const { return browseButton_; }

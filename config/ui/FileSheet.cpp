@@ -94,6 +94,7 @@ void CFileSheet::OnOK() {
 }
 
 void CFileSheet::RunImport() {
+  if (!importPage_->FileNameStorable()) return;
   const std::string& name = importPage_->FileName();
   if (name.empty() || !book_.IsOpen()) return;
   ImportResult result;
@@ -133,6 +134,7 @@ void CFileSheet::RunImport() {
 }
 
 void CFileSheet::RunExport() {
+  if (!exportPage_->FileNameStorable()) return;
   const std::string& name = exportPage_->FileName();
   if (name.empty() || !book_.IsOpen()) return;
   ExportResult result;

@@ -40,7 +40,6 @@ namespace {
 
 using platform::Rect;
 using platform::ui::FromAnsi;
-using platform::ui::ToAnsi;
 
 CPreviewDlg::DialogRunner& DialogRunnerSlot() {
   static CPreviewDlg::DialogRunner runner;
@@ -344,8 +343,12 @@ void CPreviewDlg::ResetLayout() {
 void CPreviewDlg::LoadReport(bool fromList) {
   std::string name;
   if (fromList) {
+    // A typed name the code page cannot hold opens nothing: the layout shown stays.
+    const std::optional<std::string> typed =
+        platform::ui::StoredTextOfChosenPath(this, m_reportList->currentText());
+    if (!typed) return;
     FreeItemResources();
-    name = ToAnsi(m_reportList->currentText());
+    name = *typed;
   } else {
     name = LastReport();
   }

@@ -102,6 +102,14 @@ void CScheduleActionPage::SetMessage(bool on) {
   message_->setChecked(on);
 }
 
+QLineEdit* CScheduleActionPage::UnstorableName() {
+  for (QLineEdit* edit : {sound_, command_}) {
+    if (!edit->text().isEmpty() && !platform::ui::StoredTextOfChosenPath(this, edit->text()))
+      return edit;
+  }
+  return nullptr;
+}
+
 void CScheduleActionPage::BrowseSound() {
   const std::string path = ChooseFile(this, StringId::kSoundsFolder, "Wave (*.wav)|*.wav|", "wav");
   if (!path.empty()) SetSound(path);

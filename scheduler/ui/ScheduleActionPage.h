@@ -21,6 +21,9 @@ class CScheduleActionPage : public QWidget {
   void SetSound(const std::string& path);
   void SetCommand(const std::string& commandLine);
   void SetMessage(bool on);
+  // The sound or command field whose typed name the code page cannot hold
+  // (the user is told), or nothing.
+  QLineEdit* UnstorableName();
 
  signals:
   // Test was pressed: the sheet supplies the Description page's texts.

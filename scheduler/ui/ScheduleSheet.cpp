@@ -1,5 +1,6 @@
 #include "scheduler/ui/ScheduleSheet.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -147,6 +148,15 @@ void CScheduleSheet::GatherEvent(scheduler::ScheduleEvent& event) const {
   time_->Gather(event);
 }
 
+bool CScheduleSheet::ActionNamesStorable() {
+  QLineEdit* refused = action_->UnstorableName();
+  if (refused == nullptr) return true;
+  // The field shows as typed, to be corrected.
+  tabs_->setCurrentWidget(action_);
+  refused->setFocus();
+  return false;
+}
+
 CScheduleDoc* CScheduleSheet::LoadedSchedule() const {
   CScheduleDoc* doc = GetActiveScheduleDoc();
   return doc != nullptr && doc == loadedFrom_.data() ? doc : nullptr;
@@ -163,7 +173,7 @@ void CScheduleSheet::Finish() {
 
 void CScheduleSheet::OnAdd() {
   CScheduleDoc* doc = GetActiveScheduleDoc();
-  if (doc == nullptr) return;
+  if (doc == nullptr || !ActionNamesStorable()) return;
   scheduler::ScheduleEvent event;
   GatherEvent(event);
   doc->ScheduleFile()->AddEvent(event);
@@ -173,7 +183,7 @@ void CScheduleSheet::OnAdd() {
 
 void CScheduleSheet::OnUpdate() {
   CScheduleDoc* doc = LoadedSchedule();
-  if (doc == nullptr) return;
+  if (doc == nullptr || !ActionNamesStorable()) return;
   scheduler::ScheduleEvent event;
   if (doc->ScheduleFile()->GetEvent(loaded_, event)) {
     GatherEvent(event);
@@ -201,6 +211,7 @@ void CScheduleSheet::OnHelp() {
 }
 
 void CScheduleSheet::OnTest() {
+  if (!ActionNamesStorable()) return;
   scheduler::ui::ScheduleEventActions actions(/*waitForSound=*/true);
   const std::string sound = action_->Sound();
   if (!sound.empty()) actions.PlaySound(sound);

@@ -53,6 +53,9 @@ class CScheduleSheet : public QWidget {
  private:
   // The active schedule when it is the one the loaded event came from.
   CScheduleDoc* LoadedSchedule() const;
+  // Whether the Action page's typed names can be stored; if not the user
+  // was told and the page shows the field.
+  bool ActionNamesStorable();
   // Hides the editor and refreshes the list.
   void Finish();
 

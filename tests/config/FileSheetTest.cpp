@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <stop_token>
 #include <vector>
@@ -22,12 +23,14 @@
 #include "config/ui/FileExportPage.h"
 #include "config/ui/FileImportPage.h"
 #include "platform/CommandBus.h"
+#include "platform/FileNames.h"
 #include "platform/Paths.h"
 #include "platform/RecordingMessageBoxService.h"
 #include "platform/ui/CommonDialogs.h"
 #include "platform/ui/QtCommandBus.h"
 #include "resources/StringTable.h"
 #include "tests/config/TempDir.h"
+#include "tests/support/QtTyping.h"
 
 namespace config::ui {
 namespace {
@@ -296,6 +299,70 @@ TEST_F(FileSheetTest, ImportOfAUtf8FileKeepsAccentedNamesWhole) {
   EXPECT_EQ(rows.rows[1].text, "\xC9mile");
   EXPECT_EQ(store.FieldText(rows.rows[1].id, 1), "Zo\xEB");
   EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A typed name the code page cannot hold is refused when Save, Import or
+// Export would use it: the field keeps it, and nothing is stored or written.
+TEST_F(FileSheetTest, TypedNamesTheCodePageCannotHoldAreRefused) {
+  WriteAll(dir.File("größe.txt"), "Doe,Jane\r\n");
+  WriteAll(dir.File("日本.txt"), "Roe,Jim\r\n");
+  FieldOrder order{};
+  order[0] = {4, kComma};
+  order[1] = {2, kCrLf};
+  ASSERT_TRUE(WriteFieldOrderFile(dir.File("o.Format"), order));
+  AnswerDialogs({QString::fromStdString(dir.File("o.Format"))});
+  auto sheet = OpenSheet();
+  QPushButton* save = nullptr;
+  for (QPushButton* b : sheet->ConfigPage()->findChildren<QPushButton*>())
+    if (b->text() == QStringLiteral("Save")) save = b;
+  ASSERT_NE(save, nullptr);
+  struct Case {
+    int tab;           // 0 field order, 1 import, 2 export
+    const char* name;  // typed, in the test's folder
+    const char* written;  // the file Save or Export writes, or nothing
+    bool storable;
+  };
+  const Case cases[] = {
+      {0, "日本", "日本.Format", false},
+      {1, "日本.txt", nullptr, false},
+      {2, "日本-out.txt", "日本-out.txt", false},
+      {0, "größe", "größe.Format", true},
+      {1, "größe.txt", nullptr, true},
+      {2, "größe-out.txt", "größe-out.txt", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sheet->Tabs()->setCurrentIndex(c.tab);
+    QLineEdit* edit = c.tab == 0   ? sheet->ConfigPage()->FileNameEdit()
+                      : c.tab == 1 ? sheet->ImportPage()->FileNameEdit()
+                                   : sheet->ExportPage()->FileNameEdit();
+    edit->setFocus();
+    edit->clear();
+    const QString typed = QString::fromStdString(dir.File(c.name));
+    test_qt::TypeText(edit, typed);
+    const std::size_t boxesBefore = boxes.Count();
+    const std::size_t recordsBefore = store.RecordCount();
+    QTest::mouseClick(c.tab == 0 ? save : sheet->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(edit->text(), typed);
+    if (c.written) {
+      EXPECT_EQ(std::filesystem::exists(dir.File(c.written)), c.storable);
+    }
+    if (c.storable) {
+      EXPECT_EQ(boxes.Count(), boxesBefore);
+      if (c.tab == 1) {
+        EXPECT_EQ(store.RecordCount(), recordsBefore + 1);
+      }
+    } else {
+      ASSERT_EQ(boxes.Count(), boxesBefore + 1);
+      EXPECT_NE(boxes.Last()->text.find("cannot be stored"), std::string::npos);
+      EXPECT_EQ(store.RecordCount(), recordsBefore);
+      // The setting keeps no garbled name.
+      EXPECT_EQ(Setting(StringId::kLastExternalFileImported).find('?'), std::string::npos);
+    }
+  }
+  EXPECT_EQ(Setting(StringId::kLastExternalFileImported),
+            *platform::StoredTextOfFileName(dir.File("größe.txt")));
+  EXPECT_EQ(ReadAll(dir.File("größe-out.txt")), "Doe,Jane\r\n");
 }
 
 TEST_F(FileSheetTest, FailuresAreReported) {

@@ -23,6 +23,7 @@
 #include "reports/ui/FieldOptionsDlg.h"
 #include "platform/ui/QtMessageBoxService.h"
 #include "tests/reports_ui/DesignerFixture.h"
+#include "tests/support/QtTyping.h"
 
 namespace reports_test {
 namespace {
@@ -549,6 +550,54 @@ TEST_F(DesignerTest, SavedLayoutsOpenAgainAndAnExistingFileIsOnlyReplacedOnYes) 
   EXPECT_EQ(Item(2).placed, 1);
   EXPECT_EQ(d.UnplacedList()->findData(2), -1);
   EXPECT_EQ(reports::LastReport(), "AB.RPT");
+}
+
+// A report name typed in the list that the code page cannot hold is refused
+// by Save and Open: nothing is written or opened, the layout shown stays and
+// the list keeps the name as typed.
+TEST_F(DesignerTest, TypedReportNamesTheCodePageCannotHoldAreRefused) {
+  auto& d = Open();
+  EditItem(2).placed = 1;
+  EditItem(2).rect = {100, 100, 200, 120};
+  struct Case {
+    int button;
+    const char* typed;
+    const char* lastReport;  // remembered afterwards: nothing stored when refused
+  };
+  const Case cases[] = {
+      {reports::ui::kIdSave, "日本", ""},
+      {reports::ui::kIdSave, "größe", "gr\xF6\xDF" "e.RPT"},
+      {reports::ui::kIdOpen, "日本", "gr\xF6\xDF" "e.RPT"},
+      {reports::ui::kIdOpen, "größe", "GR\xF6\xDF" "E.RPT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    // Open would replace the edited layout by the saved one.
+    const Rect edited =
+        c.button == reports::ui::kIdSave ? Rect{300, 100, 400, 120} : Rect{500, 100, 600, 120};
+    EditItem(2).rect = edited;
+    QLineEdit* edit = d.ReportList()->lineEdit();
+    edit->setFocus();
+    edit->clear();
+    test_qt::TypeText(edit, QString::fromUtf8(c.typed));
+    const std::size_t boxesBefore = boxes.Count();
+    QTest::mouseClick(d.Button(c.button), Qt::LeftButton);
+    EXPECT_EQ(reports::LastReport("<none>"), c.lastReport);
+    const bool refused = std::string(c.typed) == "日本";
+    if (refused) {
+      ASSERT_EQ(boxes.Count(), boxesBefore + 1);
+      EXPECT_NE(boxes.Last()->text.find("cannot be stored"), std::string::npos);
+      EXPECT_EQ(d.ReportList()->currentText(), QString::fromUtf8(c.typed));
+      EXPECT_EQ(Item(2).rect, edited);
+    } else {
+      EXPECT_EQ(boxes.Count(), boxesBefore);
+    }
+  }
+  // The one layout written, opened again as it was saved.
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir.File("größe.RPT")));
+  EXPECT_EQ(Item(2).rect, (Rect{300, 100, 400, 120}));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find("日本"), std::string::npos);
 }
 
 TEST_F(DesignerTest, ARefusedLayoutFileLeavesTheResetLayout) {

@@ -56,6 +56,7 @@
 #include "scheduler/ui/ScheduleSheet.h"
 #include "scheduler/ui/ScheduleView.h"
 #include "tests/support/AppTest.h"
+#include "tests/support/QtTyping.h"
 #include "tests/support/QtWait.h"
 
 namespace {
@@ -467,16 +468,7 @@ void TypeIntoFileDialog(const QString& name, bool* refused) {
     });
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(edit, nullptr);
-    // Letters beyond ASCII arrive as key events carrying their text, the way
-    // a keyboard layout or an input method sends them.
-    for (const QChar ch : name) {
-      if (ch.unicode() < 0x80) {
-        QTest::keyClick(edit, ch.toLatin1());
-      } else {
-        QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-      }
-    }
+    test_qt::TypeText(edit, name);
     QTest::keyClick(edit, Qt::Key_Return);
   });
   poll->start(20);
@@ -534,6 +526,72 @@ TEST_F(ScheduleWindowsTest, BrowseInTheRealFileDialogTakesLinuxNamesAsTheyStand)
   }
   // The folder is stored as code-page text, and read back as the file name.
   EXPECT_EQ(CSettings().GetText(StringId::kSettingsSection, StringId::kSoundsFolder), stored);
+}
+
+// A typed sound or command the code page cannot hold is refused by Test and
+// Add: nothing plays, starts or is stored, and the Action page shows the
+// field as typed.
+TEST_F(ScheduleWindowsTest, TypedNamesTheCodePageCannotHoldAreRefused) {
+  CScheduleView* view = NewSchedule();
+  ASSERT_NE(view, nullptr);
+  QTest::mouseDClick(view, Qt::LeftButton, {}, Centre(CellOf(view, 9)));
+  CScheduleSheet* editor = Editor();
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(Find<QLineEdit>(editor, "title"), QStringLiteral("Tea"));
+  QLineEdit* sound = Find<QLineEdit>(editor, "sound");
+  QLineEdit* command = Find<QLineEdit>(editor, "command");
+  QPushButton* test = Find<QPushButton>(editor, "test");
+  QPushButton* add = editor->Button(CScheduleSheet::kIdAdd);
+  const auto clear = [](QLineEdit* edit) {
+    TypeOver(edit, QString());
+    QTest::keyClick(edit, Qt::Key_Delete);
+  };
+  struct Case {
+    QLineEdit* edit;
+    const char* typed;
+    QPushButton* button;
+  };
+  const Case cases[] = {
+      {sound, "/tmp/日本.wav", test},
+      {command, "日本-remind", test},
+      {sound, "/tmp/日本.wav", add},
+      {command, "/opt/日本/remind --now", add},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ShowTab(editor, 2);
+    clear(sound);
+    clear(command);
+    c.edit->setFocus();
+    test_qt::TypeText(c.edit, QString::fromUtf8(c.typed));
+    // Add is pressed from another page: the refusal brings the field back.
+    if (c.button == add) ShowTab(editor, 0);
+    const std::size_t boxesBefore = boxes.Count();
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    ASSERT_EQ(boxes.Count(), boxesBefore + 1);
+    EXPECT_NE(boxes.Last()->text.find("cannot be stored"), std::string::npos);
+    EXPECT_EQ(c.edit->text(), QString::fromUtf8(c.typed));
+    EXPECT_EQ(editor->Tabs()->currentIndex(), 2);
+    EXPECT_EQ(editor->window()->focusWidget(), c.edit);
+    EXPECT_TRUE(editor->window()->isVisible());
+    EXPECT_TRUE(sounds.calls.empty());
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(Store(view).EventCount(), 0u);
+  }
+
+  // A name the code page holds plays and is stored.
+  clear(command);
+  clear(sound);
+  test_qt::TypeText(sound, QStringLiteral("/tmp/größe.wav"));
+  const std::size_t boxesBefore = boxes.Count();
+  QTest::mouseClick(test, Qt::LeftButton);
+  EXPECT_EQ(sounds.calls, std::vector<std::string>{"wait /tmp/größe.wav"});
+  QTest::mouseClick(add, Qt::LeftButton);
+  EXPECT_EQ(boxes.Count(), boxesBefore);
+  ASSERT_EQ(Store(view).EventCount(), 1u);
+  ScheduleEvent stored;
+  ASSERT_TRUE(Store(view).GetEvent(Store(view).GetHead(), stored));
+  EXPECT_EQ(stored.sound, "/tmp/gr\xF6\xDF" "e.wav");
 }
 
 // The real sound player: a sound that names a FIFO, a device or a folder
