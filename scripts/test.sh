@@ -27,13 +27,26 @@ if [ "$(id -u)" -eq 0 ]; then
     echo "$test_user is in group dip; set CORVELLA_TEST_USER to a user who is not" >&2
     exit 1
   fi
+  # Folders above the tree that others may not pass (a clone in root's home)
+  # are opened for passing during the run, and closed again after it.
+  passed=()
+  dir=$PWD
+  while [ "$dir" != / ]; do
+    if [ -z "$(find "$dir" -maxdepth 0 -perm -o=x)" ]; then
+      chmod o+x "$dir"
+      passed+=("$dir")
+    fi
+    dir=$(dirname "$dir")
+  done
+  close_passed() { [ ${#passed[@]} -eq 0 ] || chmod o-x "${passed[@]}"; }
   if ! runuser -u "$test_user" -- test -r "$PWD/CMakeLists.txt" -a -x "$PWD/build"; then
+    close_passed
     echo "$test_user cannot read $PWD: give others read access to the tree" >&2
     exit 1
   fi
   owner=$(stat -c %u:%g build/release)
   test_home=$(mktemp -d)
-  restore() { chown -R "$owner" build/release; rm -rf "$test_home"; }
+  restore() { chown -R "$owner" build/release; rm -rf "$test_home"; close_passed; }
   trap restore EXIT
   chown -R "$test_user": build/release "$test_home"
   runuser -u "$test_user" -- env HOME="$test_home" \
