@@ -77,9 +77,15 @@ function(corvella_test name)
   # test programs running at once must not answer each other's calls.
   file(MAKE_DIRECTORY ${home} ${home}/run)
   file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  # ThreadSanitizer runs a program several times slower: books_ui_test takes
+  # over 260 s of its 300 there on a loaded machine.
+  set(timeout 300)
+  if(CORVELLA_THREAD_SANITIZER)
+    set(timeout 900)
+  endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
     "QT_QPA_PLATFORM=offscreen;CORVELLA_SOURCE_DIR=${PROJECT_SOURCE_DIR};HOME=${home};XDG_CONFIG_HOME=${home}/.config;XDG_DATA_HOME=${home}/.local/share;XDG_CACHE_HOME=${home}/.cache;XDG_RUNTIME_DIR=${home}/run"
-    TIMEOUT 300)
+    TIMEOUT ${timeout})
 endfunction()
 
 # corvella_fuzz_target(<name> <source>): links every core library.
