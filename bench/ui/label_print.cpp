@@ -23,33 +23,14 @@
 #include "reports/PictureBlock.h"
 #include "reports/ReportLayout.h"
 #include "reports/ui/LabelPrintJob.h"
+#include "tests/support/TestBitmaps.h"
 
 namespace {
 
-void Put(std::string& s, std::uint32_t v, int size) {
-  for (int i = 0; i < size; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::string NoisyBitmap(int width, int height) {
-  const int stride = (24 * width + 31) / 32 * 4;
-  std::string s;
-  Put(s, 40, 4);
-  Put(s, static_cast<std::uint32_t>(width), 4);
-  Put(s, static_cast<std::uint32_t>(height), 4);
-  Put(s, 1, 2);
-  Put(s, 24, 2);
-  for (int i = 0; i < 6; ++i) Put(s, 0, 4);
-  std::uint32_t seed = 12345;
-  for (int i = 0; i < stride * height; ++i) {
-    seed = seed * 1103515245 + 12345;
-    s += static_cast<char>(seed >> 24);
-  }
-  return s;
-}
-
 void BM_PrintLabelsWithALargePicture(benchmark::State& state) {
   const int labels = static_cast<int>(state.range(0));
-  const reports::PictureReadResult read = reports::PictureBlock::Parse(NoisyBitmap(1500, 1500));
+  const reports::PictureReadResult read =
+      reports::PictureBlock::Parse(test_support::NoisyBitmap(1500, 1500));
   if (read.error != reports::PictureReadError::None) {
     state.SkipWithError("picture not read");
     return;
@@ -83,8 +64,8 @@ void BM_PrintLabelsWithALargePicture(benchmark::State& state) {
   request.labelsPerRow = 2;
   request.records = &records;
 
-  const QString pdf = QString::fromStdString(bench_support::ScratchFolder("/tmp/bench_labels.") +
-                                             "/labels.pdf");
+  const QString pdf =
+      QString::fromStdString(bench_support::ScratchFolder("/tmp/bench_labels.") + "/labels.pdf");
   QPrinter printer;
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(pdf);
@@ -100,8 +81,8 @@ void BM_PrintLabelsWithALargePicture(benchmark::State& state) {
   const double bytes = static_cast<double>(QFileInfo(pdf).size());
   state.counters["pdf_bytes"] = bytes;
   state.counters["bytes_per_label"] = bytes / labels;
-  state.counters["labels_per_second"] =
-      benchmark::Counter(static_cast<double>(labels), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["labels_per_second"] = benchmark::Counter(
+      static_cast<double>(labels), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_PrintLabelsWithALargePicture)->Arg(1)->Arg(1000)->Unit(benchmark::kMillisecond);
 

@@ -32,6 +32,7 @@
 #include "reports/ui/PrintingDlg.h"
 #include "tests/support/QtWait.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestBitmaps.h"
 
 namespace reports::ui {
 namespace {
@@ -65,22 +66,21 @@ std::vector<Word> PdfWords(const QString& path) {
   return words;
 }
 
-void Put(std::string& s, std::uint32_t v, int size) {
-  for (int i = 0; i < size; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+using test_support::PutLittleEndian;
 
 // A 2 x 2 picture with a 12-byte header and a four-colour table, no file
 // header: rows from the bottom, blue and green below, red and white above.
 std::string TinyBitmap() {
   std::string s;
-  Put(s, 12, 4);
-  Put(s, 2, 2);
-  Put(s, 2, 2);
-  Put(s, 1, 2);
-  Put(s, 8, 2);
+  PutLittleEndian(s, 12, 4);
+  PutLittleEndian(s, 2, 2);
+  PutLittleEndian(s, 2, 2);
+  PutLittleEndian(s, 1, 2);
+  PutLittleEndian(s, 8, 2);
   // The colour count of 8 bits is 256: blue, green, red, white, then black.
   const std::uint32_t colors[] = {0x0000FF, 0x00FF00, 0xFF0000, 0xFFFFFF};
-  for (int i = 0; i < 256; ++i) Put(s, i < 4 ? colors[i] : 0, 3);  // blue, green, red bytes
+  for (int i = 0; i < 256; ++i)
+    PutLittleEndian(s, i < 4 ? colors[i] : 0, 3);  // blue, green, red bytes
   s += std::string("\x00\x01\x00\x00\x02\x03\x00\x00", 8);
   return s;
 }
@@ -98,25 +98,6 @@ QStringList PdfFonts(const QString& path) {
   return names;
 }
 
-// A 24-bit picture of width x height pixels of noise (which no compression
-// shrinks much), with a 40-byte header and no file header.
-std::string NoisyBitmap(int width, int height) {
-  const int stride = (24 * width + 31) / 32 * 4;
-  std::string s;
-  Put(s, 40, 4);
-  Put(s, static_cast<std::uint32_t>(width), 4);
-  Put(s, static_cast<std::uint32_t>(height), 4);
-  Put(s, 1, 2);
-  Put(s, 24, 2);
-  for (int i = 0; i < 6; ++i) Put(s, 0, 4);
-  std::uint32_t seed = 12345;
-  for (int i = 0; i < stride * height; ++i) {
-    seed = seed * 1103515245 + 12345;
-    s += static_cast<char>(seed >> 24);
-  }
-  return s;
-}
-
 struct PdfImages {
   int shown = -1;    // pictures drawn on the pages
   int objects = -1;  // image objects the file holds
@@ -128,7 +109,7 @@ PdfImages PdfImageList(const QString& path) {
   if (!process.waitForFinished(30000) || process.exitCode() != 0) return {};
   const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-  QStringList objects;  // the "object ID" column: number and generation
+  QStringList objects;                            // the "object ID" column: number and generation
   for (qsizetype i = 2; i < lines.size(); ++i) {  // two heading lines
     const QStringList columns = lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (columns.size() > 11) objects.append(columns[10] + QLatin1Char(' ') + columns[11]);
@@ -452,7 +433,7 @@ TEST_F(LabelPrintTest, PicturesPrintOnEveryLabel) {
 }
 
 TEST_F(LabelPrintTest, ALargePictureIsHeldOnceHoweverManyLabelsShowIt) {
-  const PictureReadResult read = PictureBlock::Parse(NoisyBitmap(300, 300));
+  const PictureReadResult read = PictureBlock::Parse(test_support::NoisyBitmap(300, 300));
   ASSERT_EQ(read.error, PictureReadError::None);
   Place(34, {200, 10, 290, 90});
   LabelPrintRequest request = Request();

@@ -20,6 +20,7 @@
 #include "telephony/CallerIdMonitor.h"
 #include "telephony/CallerMatch.h"
 #include "telephony/PhoneArchive.h"
+#include "tests/support/ForwardingSerialPort.h"
 #include "tests/support/TempDir.h"
 #include "tools/modemsim/HayesModemSimulator.h"
 
@@ -305,25 +306,10 @@ TEST_F(CallerIdMonitorTest, ListeningEndsWhenSuspendedOrTheModemCannot) {
 
 // The simulator's port with its clear-to-send line off, as a modem that is
 // switched off or not cabled reports it.
-class ClearToSendOffPort : public platform::SerialPort {
+class ClearToSendOffPort : public test_support::ForwardingSerialPort {
  public:
-  explicit ClearToSendOffPort(std::unique_ptr<platform::SerialPort> port)
-      : port_(std::move(port)) {}
-  void SetTimeouts(const platform::SerialTimeouts& t) override { port_->SetTimeouts(t); }
-  bool Configure(const platform::SerialLineSettings* s) override { return port_->Configure(s); }
-  void ClearBreak() override { port_->ClearBreak(); }
+  using ForwardingSerialPort::ForwardingSerialPort;
   platform::ModemLine ClearToSend() override { return platform::ModemLine::kOff; }
-  bool Write(std::string_view bytes) override { return port_->Write(bytes); }
-  bool WaitForInput(std::chrono::milliseconds t) override { return port_->WaitForInput(t); }
-  std::string Read(std::size_t max) override { return port_->Read(max); }
-  void Purge() override { port_->Purge(); }
-  void Interrupt() override { port_->Interrupt(); }
-  bool Interrupted() const override { return port_->Interrupted(); }
-  void ClearInterrupt() override { port_->ClearInterrupt(); }
-  void Close() override { port_->Close(); }
-
- private:
-  std::unique_ptr<platform::SerialPort> port_;
 };
 
 TEST_F(CallerIdMonitorTest, SetUpNeedsClearToSendUnlessThePortCannotTell) {

@@ -23,6 +23,7 @@
 #include "telephony/ComPortDevice.h"
 #include "telephony/ModemCommand.h"
 #include "telephony/ModemDialThread.h"
+#include "tests/support/ForwardingSerialPort.h"
 #include "tests/support/TempDir.h"
 #include "tools/modemsim/HayesModemSimulator.h"
 
@@ -112,38 +113,30 @@ TEST_F(ModemDialTest, APortIsExclusiveWhileOpenAndReleasedAtItsClose) {
 
 // The simulator's port, failing as a device can once the dial command has
 // gone out.
-class FailingPort : public platform::SerialPort {
+class FailingPort : public test_support::ForwardingSerialPort {
  public:
   FailingPort(std::unique_ptr<platform::SerialPort> port, platform::PortFault fault)
-      : port_(std::move(port)), fault_(fault) {}
-  void SetTimeouts(const platform::SerialTimeouts& t) override { port_->SetTimeouts(t); }
-  bool Configure(const platform::SerialLineSettings* s) override { return port_->Configure(s); }
-  void ClearBreak() override { port_->ClearBreak(); }
+      : ForwardingSerialPort(std::move(port)), fault_(fault) {}
   bool Write(std::string_view bytes) override {
     dialed_ = dialed_ || bytes.substr(0, 4) == "ATDW";
-    return port_->Write(bytes);
+    return Port().Write(bytes);
   }
-  bool WaitForInput(std::chrono::milliseconds t) override { return port_->WaitForInput(t); }
-  std::string Read(std::size_t max) override { return dialed_ ? std::string() : port_->Read(max); }
+  std::string Read(std::size_t max) override { return dialed_ ? std::string() : Port().Read(max); }
   platform::PortFault Fault() const override {
     return dialed_ ? fault_ : platform::PortFault::kNone;
   }
-  void Purge() override { port_->Purge(); }
-  void Interrupt() override { port_->Interrupt(); }
-  bool Interrupted() const override { return port_->Interrupted(); }
-  void ClearInterrupt() override { port_->ClearInterrupt(); }
-  void Close() override { port_->Close(); }
 
  private:
-  std::unique_ptr<platform::SerialPort> port_;
   platform::PortFault fault_;
   bool dialed_ = false;
 };
 
 TEST_F(ModemDialTest, ADeviceThatFailsDuringTheDialEndsWithoutACall) {
   const std::pair<platform::PortFault, const char*> faults[] = {
-      {platform::PortFault::kReadFailed, "error dialing on port COM1: reading from the modem failed"},
-      {platform::PortFault::kWriteFailed, "error dialing on port COM1: writing to the modem failed"},
+      {platform::PortFault::kReadFailed,
+       "error dialing on port COM1: reading from the modem failed"},
+      {platform::PortFault::kWriteFailed,
+       "error dialing on port COM1: writing to the modem failed"},
       {platform::PortFault::kHungUp, "error dialing on port COM1: the line hung up"},
   };
   for (const auto& [fault, status] : faults) {
@@ -187,7 +180,7 @@ TEST_F(ModemDialTest, ResultCodesAndTheirStatusLines) {
 }
 
 // The simulator's port, whose hang-up command waits at a gate the test opens.
-class GatedHangUpPort : public platform::SerialPort {
+class GatedHangUpPort : public test_support::ForwardingSerialPort {
  public:
   struct Gate {
     void Open() {
@@ -202,27 +195,16 @@ class GatedHangUpPort : public platform::SerialPort {
     bool open = false;
   };
   GatedHangUpPort(std::unique_ptr<platform::SerialPort> port, Gate& gate)
-      : port_(std::move(port)), gate_(gate) {}
-  void SetTimeouts(const platform::SerialTimeouts& t) override { port_->SetTimeouts(t); }
-  bool Configure(const platform::SerialLineSettings* s) override { return port_->Configure(s); }
-  void ClearBreak() override { port_->ClearBreak(); }
+      : ForwardingSerialPort(std::move(port)), gate_(gate) {}
   bool Write(std::string_view bytes) override {
     if (bytes.substr(0, 4) == "ATH0") {
       std::unique_lock lock(gate_.mutex);
       gate_.opened.wait(lock, [this] { return gate_.open; });
     }
-    return port_->Write(bytes);
+    return Port().Write(bytes);
   }
-  bool WaitForInput(std::chrono::milliseconds t) override { return port_->WaitForInput(t); }
-  std::string Read(std::size_t max) override { return port_->Read(max); }
-  void Purge() override { port_->Purge(); }
-  void Interrupt() override { port_->Interrupt(); }
-  bool Interrupted() const override { return port_->Interrupted(); }
-  void ClearInterrupt() override { port_->ClearInterrupt(); }
-  void Close() override { port_->Close(); }
 
  private:
-  std::unique_ptr<platform::SerialPort> port_;
   Gate& gate_;
 };
 
@@ -230,8 +212,8 @@ TEST_F(ModemDialTest, HangUpWhileTheModemStaysSilentEndsAtOnceAndReportsNothing)
   modem.SetDialOutcome(DialOutcome::Silent);
   GatedHangUpPort::Gate gate;
   ModemDialThread thread(Block(true), &sink,
-                         [&gate](const std::string& name, std::string* error)
-                             -> std::unique_ptr<platform::SerialPort> {
+                         [&gate](const std::string& name,
+                                 std::string* error) -> std::unique_ptr<platform::SerialPort> {
                            auto port = telephony::DeviceSerialPortOpener()(name, error);
                            if (port == nullptr) return nullptr;
                            return std::make_unique<GatedHangUpPort>(std::move(port), gate);

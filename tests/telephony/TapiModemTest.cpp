@@ -19,6 +19,7 @@
 #include "platform/services/ProviderLineService.h"
 #include "platform/services/TermiosSerialPort.h"
 #include "telephony/TapiLine.h"
+#include "tests/support/ForwardingSerialPort.h"
 #include "tools/modemsim/HayesModemSimulator.h"
 
 namespace {
@@ -40,8 +41,7 @@ class RecordingSink : public telephony::TapiCallSink {
 class DialWorker {
  public:
   DialWorker(telephony::CTapiLine& line, std::string number, std::uint64_t ticket)
-      : line_(line),
-        thread_([&line, number = std::move(number), ticket] {
+      : line_(line), thread_([&line, number = std::move(number), ticket] {
           telephony::TapiDialThread(line, number, ticket);
         }) {}
   ~DialWorker() {
@@ -121,37 +121,26 @@ TEST_F(TapiModemTest, ResultCodesBecomeCallStates) {
 
 // The modem's port, closing slowly as a loaded machine may: while the last
 // call still hangs up, a redial would read the port beside it.
-class SlowClosingPort : public platform::SerialPort {
+class SlowClosingPort : public test_support::ForwardingSerialPort {
  public:
   SlowClosingPort(std::unique_ptr<platform::SerialPort> port, std::atomic<int>& open,
                   std::atomic<int>& most)
-      : port_(std::move(port)), open_(open) {
+      : ForwardingSerialPort(std::move(port)), open_(open) {
     const int now = ++open_;
     int seen = most.load();
     while (now > seen && !most.compare_exchange_weak(seen, now)) {
     }
   }
   ~SlowClosingPort() override { Close(); }
-  void SetTimeouts(const platform::SerialTimeouts& t) override { port_->SetTimeouts(t); }
-  bool Configure(const platform::SerialLineSettings* s) override { return port_->Configure(s); }
-  void ClearBreak() override { port_->ClearBreak(); }
-  bool Write(std::string_view bytes) override { return port_->Write(bytes); }
-  bool WaitForInput(std::chrono::milliseconds t) override { return port_->WaitForInput(t); }
-  std::string Read(std::size_t max) override { return port_->Read(max); }
-  void Purge() override { port_->Purge(); }
-  void Interrupt() override { port_->Interrupt(); }
-  bool Interrupted() const override { return port_->Interrupted(); }
-  void ClearInterrupt() override { port_->ClearInterrupt(); }
   void Close() override {
     if (closed_) return;
     closed_ = true;
     std::this_thread::sleep_for(300ms);
-    port_->Close();
+    Port().Close();
     --open_;
   }
 
  private:
-  std::unique_ptr<platform::SerialPort> port_;
   std::atomic<int>& open_;
   bool closed_ = false;
 };
